@@ -22,6 +22,15 @@ const QRegularExpression &bearerPattern()
     return pattern;
 }
 
+// The user information of an address ("https://user:pass@host/"): Qt names the whole address in
+// some of its error texts.
+const QRegularExpression &userInfoPattern()
+{
+    static const QRegularExpression pattern(
+        QString::fromLatin1(R"(\b([A-Za-z][A-Za-z0-9+.\-]*://)[^/?#@\s]*@)"));
+    return pattern;
+}
+
 } // namespace
 
 const QStringList &sensitiveJSONKeys()
@@ -41,6 +50,7 @@ QString redact(const QString &text)
     QString masked = text;
     masked.replace(jsonKeyPattern(), QStringLiteral("\"\\1\":\"<redacted>\""));
     masked.replace(bearerPattern(), QStringLiteral("Bearer <redacted>"));
+    masked.replace(userInfoPattern(), QStringLiteral("\\1"));
     return masked;
 }
 

@@ -1,8 +1,26 @@
 #include "api/APIEndpoints.h"
 #include "api/DomainStorage.h"
 #include "foundation/SettingsStore.h"
+#include "support/LogCapture.h"
 
+#include <QProcess>
 #include <QtTest>
+
+namespace {
+
+// A start-up of the program with the environment it was given: builds the endpoints and says
+// whether the log named the ignored value.
+int runChild()
+{
+    const LogCapture log;
+    SettingsStore settings{QString()};
+    const DomainStorage domains(settings);
+    const APIEndpoints endpoints(domains);
+    QTextStream(stdout) << "logged=" << log.count(QStringLiteral("is ignored")) << '\n';
+    return 0;
+}
+
+} // namespace
 
 class TestAPIEndpoints : public QObject
 {
@@ -18,6 +36,8 @@ private slots:
     void storedAddressWinsOverConfigured();
     void clearedStoredAddressFallsBack();
     void fallbackIsHttpsUnderApiV1();
+    void ignoredEnvironmentValueIsReportedAtStartUp_data();
+    void ignoredEnvironmentValueIsReportedAtStartUp();
 };
 
 void TestAPIEndpoints::initTestCase()
@@ -56,6 +76,12 @@ void TestAPIEndpoints::configuredAddressChecks_data()
     QTest::newRow("no scheme") << "api.example.test/api/v1/"
                                << "";
     QTest::newRow("unparsable") << "https://exa mple.test/"
+                                << "";
+    QTest::newRow("no host") << "https:///"
+                             << "";
+    QTest::newRow("only a port") << "https://:443"
+                                 << "";
+    QTest::newRow("no slashes") << "https:api.example/api/v1/"
                                 << "";
     QTest::newRow("file scheme") << "file:///etc/passwd"
                                  << "";
@@ -147,5 +173,51 @@ void TestAPIEndpoints::fallbackIsHttpsUnderApiV1()
     QCOMPARE(fallback.path(), QStringLiteral("/api/v1/"));
 }
 
-QTEST_GUILESS_MAIN(TestAPIEndpoints)
+void TestAPIEndpoints::ignoredEnvironmentValueIsReportedAtStartUp_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("plain http") << "http://plain.example.test/api/v1/" << true;
+    QTest::newRow("plain http with a password")
+        << "http://deploy:hunter9@plain.example.test/" << true;
+    QTest::newRow("no host") << "https:///" << true;
+    QTest::newRow("https") << "https://api.example.test/api/v1/" << false;
+}
+
+void TestAPIEndpoints::ignoredEnvironmentValueIsReportedAtStartUp()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, reported);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(APIEndpoints::baseURLEnvironmentVariable), value);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
+    QVERIFY(child.waitForFinished(30'000));
+    QCOMPARE(child.exitCode(), 0);
+    const QString errors = QString::fromUtf8(child.readAllStandardError());
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+
+    // A line of its own, not only the log's copy (which goes to standard error as well).
+    const QStringList lines = errors.split(QLatin1Char('\n'));
+    const auto own = std::count_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.startsWith(QStringLiteral("ZUV_API_BASE_URL="));
+    });
+    QCOMPARE(own, reported ? 1 : 0);
+    QCOMPARE(output.trimmed(), reported ? QStringLiteral("logged=1") : QStringLiteral("logged=0"));
+    if (reported)
+        QVERIFY2(errors.contains(QStringLiteral("is ignored: only an https address")),
+                 qPrintable(errors));
+    QVERIFY(!errors.contains(QStringLiteral("hunter9")));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    if (argc >= 2 && qstrcmp(argv[1], "--child") == 0)
+        return runChild();
+    TestAPIEndpoints test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TestAPIEndpoints.moc"

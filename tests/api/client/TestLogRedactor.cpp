@@ -75,6 +75,13 @@ void TestLogRedactor::masking_data()
                                                  << "bearer abc";
     QTest::newRow("bearer without a token untouched") << "Bearer "
                                                       << "Bearer ";
+    QTest::newRow("user and password of an address")
+        << "Error transferring https://deploy:hunter9@acme.example.test/api/v1/x - server replied"
+        << "Error transferring https://acme.example.test/api/v1/x - server replied";
+    QTest::newRow("user of an address") << "http://deploy@127.0.0.1:8080/"
+                                        << "http://127.0.0.1:8080/";
+    QTest::newRow("e-mail address untouched") << R"({"email":"a@b.test"})"
+                                              << R"({"email":"a@b.test"})";
     QTest::newRow("plain text untouched") << "hello world"
                                           << "hello world";
 }
