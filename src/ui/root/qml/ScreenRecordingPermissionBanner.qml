@@ -3,9 +3,9 @@ import QtQuick.Layouts
 import Zuvevivezid.Design
 import Zuvevivezid.Root
 
-// Tracking stopped because the screen could no longer be read. There is no settings page to
-// send the user to on this desktop, so the banner says what to change (in the session's terms)
-// and can be dismissed.
+// Tracking stopped because the screen could no longer be read. The banner says what to change
+// (in the session's terms) and can be dismissed; where the desktop has a screen-sharing dialog it
+// also opens it, as the permissions screen does.
 NoticeBanner {
     id: banner
 
@@ -15,8 +15,19 @@ NoticeBanner {
     color: Qt.rgba(WD.warning.r, WD.warning.g, WD.warning.b, 0.12)
     border.color: Qt.rgba(WD.warning.r, WD.warning.g, WD.warning.b, 0.5)
     titleColor: WD.warning
-    title: "\u26A0 " + qsTr("Screenshot could not be captured")
+    titleGlyph: "WarningTriangle"
+    title: qsTr("Screenshot could not be captured")
     message: banner.viewModel.screenCaptureLostText
+
+    WDChipButton {
+        objectName: "permissionBannerOpen"
+        visible: banner.viewModel.canAskForScreenRecording
+        Layout.fillWidth: true
+        filled: true
+        glyph: "OpenWindow"
+        text: qsTr("Open")
+        onClicked: banner.viewModel.askForScreenRecording()
+    }
 
     WDChipButton {
         objectName: "permissionBannerDismiss"
