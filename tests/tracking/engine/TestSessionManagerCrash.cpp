@@ -2,6 +2,7 @@
 
 #include "tracking/engine/TrackingHeartbeat.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 
@@ -18,6 +19,13 @@ bool startChild(QProcess &child, const QString &folder, QUuid &sessionId)
     child.setArguments({folder, QString::number(EngineFixture::startSeconds, 'f', 3),
                         QString::number(childTicks)});
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A killed child never removes its own temporary folders: keep them inside the test's.
+    const QString temporaryFolder = folder + QStringLiteral("/tmp");
+    if (!QDir().mkpath(temporaryFolder))
+        return false;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
+    child.setProcessEnvironment(environment);
     child.start();
     if (!child.waitForStarted(10'000))
         return false;
