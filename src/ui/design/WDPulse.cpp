@@ -69,13 +69,69 @@ void WDPulse::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometr
         retakeSurface();
 }
 
+double WDPulse::shownOpacity() const
+{
+    if (queuesStepsOnServer())
+        return opacityAt(double(m_sinceStart.elapsed()));
+    return m_shownOpacity;
+}
+
+bool WDPulse::queuesStepsOnServer() const
+{
+    return m_surface && m_surface->queuesSteps();
+}
+
+double WDPulse::opacityAt(double elapsedMs) const
+{
+    return WDHeaderLook::dotOpacityFor(true, WDHeaderLook::shownPulseLevelAt(elapsedMs));
+}
+
 void WDPulse::showNextLevel()
 {
     // A layout may move the item without a change of its own geometry.
     if (m_surface && m_surface->geometry() != areaInWindow())
         retakeSurface();
+    if (queuesStepsOnServer()) {
+        queueSteps();
+        return;
+    }
     const double elapsedMs = std::max(double(m_sinceStart.elapsed()), m_dueAtMs);
-    showOpacity(WDHeaderLook::dotOpacityFor(true, WDHeaderLook::shownPulseLevelAt(elapsedMs)));
+    showOpacity(opacityAt(elapsedMs));
+    const int delayMs = WDHeaderLook::msUntilNextPulseStep(elapsedMs);
+    m_dueAtMs = elapsedMs + delayMs;
+    startStepTimer(delayMs);
+}
+
+void WDPulse::queueSteps()
+{
+    const double nowMs = double(m_sinceStart.elapsed());
+    const auto now = std::chrono::steady_clock::now();
+    const auto timeOf = [&](double elapsedMs) {
+        return now + std::chrono::microseconds(qRound64((elapsedMs - nowMs) * 1000.0));
+    };
+    m_surface->prepareSteps();
+    double stepMs = m_queuedUntilMs;
+    if (stepMs < nowMs) {
+        stepMs = nowMs;
+        m_surface->queueStep(opacityAt(stepMs), timeOf(stepMs));
+    }
+    const double aheadMs = double(queueAhead.count());
+    while (stepMs < nowMs + aheadMs) {
+        stepMs += WDHeaderLook::msUntilNextPulseStep(stepMs);
+        m_surface->queueStep(opacityAt(stepMs), timeOf(stepMs));
+    }
+    m_surface->sendSteps();
+    m_queuedUntilMs = stepMs;
+    m_stepTimer.setTolerance(queueRefillTolerance);
+    m_stepTimer.setInterval(
+        std::chrono::milliseconds(qRound64(stepMs - nowMs - double(queueRefillLead.count()))));
+    m_stepTimer.start();
+}
+
+void WDPulse::resumeSteps()
+{
+    const double elapsedMs = double(m_sinceStart.elapsed());
+    showOpacity(opacityAt(elapsedMs));
     const int delayMs = WDHeaderLook::msUntilNextPulseStep(elapsedMs);
     m_dueAtMs = elapsedMs + delayMs;
     startStepTimer(delayMs);
@@ -95,6 +151,7 @@ void WDPulse::showOpacity(double opacity)
 
 void WDPulse::startStepTimer(double delayMs)
 {
+    m_stepTimer.setTolerance(stepTolerance);
     m_stepTimer.setInterval(std::chrono::milliseconds(qRound64(delayMs)));
     m_stepTimer.start();
 }
@@ -150,9 +207,26 @@ void WDPulse::takeSurface()
     const qreal ratio = withDot.devicePixelRatio();
     const QRect pixels =
         QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
-    m_surface = new WDPulseSurface(host, area, withoutDot.copy(pixels), withDot.copy(pixels));
+    QList<double> levels;
+    for (int step = 0; step <= WDHeaderLook::pulseStepsPerLeg; ++step)
+        levels.append(
+            WDHeaderLook::dotOpacityFor(true, double(step) / WDHeaderLook::pulseStepsPerLeg));
+    m_surface =
+        new WDPulseSurface(host, area, withoutDot.copy(pixels), withDot.copy(pixels), levels);
     m_surface->showOpacity(m_shownOpacity);
     m_surface->show();
+    // A repaint of the window is when a layout may have moved the item.
+    m_placeCheck = connect(
+        host, &QQuickWindow::frameSwapped, this,
+        [this] {
+            if (m_surface && m_surface->geometry() != areaInWindow())
+                retakeSurface();
+        },
+        Qt::QueuedConnection);
+    if (m_surface->queuesSteps()) {
+        m_queuedUntilMs = 0.0;
+        queueSteps();
+    }
 }
 
 QRect WDPulse::areaInWindow() const
@@ -163,8 +237,13 @@ QRect WDPulse::areaInWindow() const
 void WDPulse::dropSurface()
 {
     disconnect(m_awaitedFrame);
+    disconnect(m_placeCheck);
     if (!m_surface)
         return;
+    const bool queued = m_surface->queuesSteps();
+    // Its steps still queued with the server go with its window.
     delete m_surface.data();
+    if (queued && m_running)
+        resumeSteps();
     setOpacity(m_shownOpacity);
 }

@@ -18,8 +18,10 @@
 //
 // On X11 the steps are shown on a small native window laid over the item, painted from two
 // pictures of the window taken when the pulse starts, so a step costs a few pixels sent to the
-// server rather than a repaint of the whole window's scene. Elsewhere, and while something is
-// drawn over the item (`covered`), each step is a plain opacity change.
+// server rather than a repaint of the whole window's scene. Where the server can show pictures
+// at given times, the steps of the next few seconds are queued with it at once, and the thread
+// wakes only to queue more. Elsewhere, and while something is drawn over the item (`covered`),
+// each step is a plain opacity change.
 class WDPulse : public QQuickItem
 {
     Q_OBJECT
@@ -44,13 +46,22 @@ public:
     void setCovered(bool covered);
     QVariant appearance() const { return m_appearance; }
     void setAppearance(const QVariant &appearance);
-    double shownOpacity() const { return m_shownOpacity; }
+    // Where the server shows queued steps, the level due now, signalled only on a start or stop.
+    double shownOpacity() const;
 
-    // Whether the steps are shown on the native window now.
+    // Whether the steps are shown on the native window now, and whether the X server shows
+    // them from a queue.
     bool showsOnSurface() const { return m_surface != nullptr; }
+    bool queuesStepsOnServer() const;
 
     // How late a step may be shown: well under the eye's notice in a fade of this pace.
     static constexpr std::chrono::milliseconds stepTolerance{50};
+    // Steps queued with the server reach this far ahead; more are queued when what is left
+    // falls between queueRefillLead and queueRefillLead less queueRefillTolerance, so that the
+    // wake-up to queue them is shared with the clock's second.
+    static constexpr std::chrono::milliseconds queueAhead{3600};
+    static constexpr std::chrono::milliseconds queueRefillLead{1500};
+    static constexpr std::chrono::milliseconds queueRefillTolerance{1000};
 
 Q_SIGNALS:
     void runningChanged();
@@ -64,8 +75,12 @@ protected:
 
 private:
     void showNextLevel();
+    void queueSteps();
+    // Back to a step at a time, from the level due now.
+    void resumeSteps();
     void showOpacity(double opacity);
     void startStepTimer(double delayMs);
+    double opacityAt(double elapsedMs) const;
 
     bool wantsSurface() const;
     // Drops the native window, if any, and takes new pictures for one once the event loop is
@@ -84,6 +99,9 @@ private:
     QVariant m_appearance;
     QPointer<WDPulseSurface> m_surface;
     QMetaObject::Connection m_awaitedFrame;
+    QMetaObject::Connection m_placeCheck;
+    // How far ahead of the start the steps queued with the server reach.
+    double m_queuedUntilMs = 0.0;
     bool m_surfaceDue = false;
     bool m_running = false;
     bool m_covered = false;

@@ -4,8 +4,13 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
+#include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <cstring>
 
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_DesignPlugin)
 
@@ -40,6 +45,39 @@ int redOnServer(QQuickView &view, int x = 20)
 // Full opacity leaves no red of the #f6f6f6 behind; the dim end lets 70 % of it through.
 constexpr int fullRed = 0;
 constexpr int dimRed = 172;
+// The colours of a 16-bit display are a few steps off.
+constexpr int backgroundTolerance = 10;
+
+// The same pixel read over a connection of its own, which answers while this thread sleeps.
+class ServerPixelReader
+{
+public:
+    ServerPixelReader()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {}
+    ~ServerPixelReader() { xcb_disconnect(m_connection); }
+
+    int red(xcb_window_t window, int x, int y) const
+    {
+        xcb_get_image_reply_t *const reply =
+            xcb_get_image_reply(m_connection,
+                                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
+                                              qint16(x), qint16(y), 1, 1, ~0U),
+                                nullptr);
+        if (!reply)
+            return -1;
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, xcb_get_image_data(reply),
+                    std::min<std::size_t>(sizeof pixel, xcb_get_image_data_length(reply)));
+        const std::uint8_t depth = reply->depth;
+        std::free(reply);
+        // 5-6-5 on a 16-bit display, 8-8-8 otherwise.
+        return depth == 16 ? int((pixel >> 11) & 0x1f) * 255 / 31 : int((pixel >> 16) & 0xff);
+    }
+
+private:
+    xcb_connection_t *const m_connection;
+};
 
 } // namespace
 
@@ -58,6 +96,7 @@ private Q_SLOTS:
     void theSceneShowsTheStepsWhileSomethingLiesOver();
     void aNewAppearanceIsTakenAgain();
     void aDotMovedWithItsParentIsFollowed();
+    void theServerShowsQueuedStepsWhileTheThreadSleeps();
 
 private:
     void startOnSurface();
@@ -66,6 +105,10 @@ private:
 
     std::unique_ptr<QQuickView> m_view;
     WDPulse *m_pulse = nullptr;
+    int m_backgroundRed = 246;
+    // A 16-bit display's pixels cannot be handed to the server as the pulse's pictures: there
+    // each step is painted as it comes.
+    const bool m_serverQueues = qgetenv("ZUV_TEST_DISPLAY_DEPTH") != "16";
 };
 
 void TestWDPulseX11::initTestCase()
@@ -86,6 +129,8 @@ void TestWDPulseX11::init()
     QVERIFY(m_pulse);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QTRY_VERIFY(redOnServer(*m_view, 100) > 200);
+    m_backgroundRed = redOnServer(*m_view, 100);
 }
 
 void TestWDPulseX11::cleanup()
@@ -97,6 +142,7 @@ void TestWDPulseX11::startOnSurface()
 {
     m_pulse->setRunning(true);
     QTRY_VERIFY(m_pulse->showsOnSurface());
+    QCOMPARE(m_pulse->queuesStepsOnServer(), m_serverQueues);
 }
 
 std::pair<int, int> TestWDPulseX11::redRangeOverOnePulse(int *frames, int x)
@@ -167,7 +213,7 @@ void TestWDPulseX11::theSceneShowsTheStepsWhileSomethingLiesOver()
         QVERIFY2(most >= dimRed - 12, qPrintable(QString::number(most)));
         QVERIFY(frames > 0);
     } else {
-        QCOMPARE(least, 246);
+        QCOMPARE(least, m_backgroundRed);
     }
 
     apply(false);
@@ -187,7 +233,7 @@ void TestWDPulseX11::aNewAppearanceIsTakenAgain()
     QTRY_VERIFY(m_pulse->showsOnSurface());
     // Red at full opacity over the light grey: the red stays full whatever the step.
     const auto [least, most] = redRangeOverOnePulse();
-    QVERIFY2(least >= 240, qPrintable(QString::number(least)));
+    QVERIFY2(least >= m_backgroundRed - backgroundTolerance, qPrintable(QString::number(least)));
     Q_UNUSED(most);
 }
 
@@ -198,11 +244,54 @@ void TestWDPulseX11::aDotMovedWithItsParentIsFollowed()
     auto *const holder = m_view->rootObject()->findChild<QQuickItem *>(QStringLiteral("holder"));
     QVERIFY(holder);
     holder->setX(40);
-    QTRY_VERIFY(m_pulse->showsOnSurface() && redOnServer(*m_view) == 246);
+    QTRY_VERIFY(m_pulse->showsOnSurface() && redOnServer(*m_view) == m_backgroundRed);
     const auto [least, most] = redRangeOverOnePulse(nullptr, 60);
     QVERIFY2(least <= fullRed + 8 && most >= dimRed - 12,
              qPrintable(QStringLiteral("%1 %2").arg(least).arg(most)));
-    QCOMPARE(redOnServer(*m_view), 246);
+    QCOMPARE(redOnServer(*m_view), m_backgroundRed);
+}
+
+// Queued steps need nothing of this process: the fade goes on while its thread sleeps, at its
+// pace, and no step comes before its time. Once the thread runs again it queues more.
+void TestWDPulseX11::theServerShowsQueuedStepsWhileTheThreadSleeps()
+{
+    if (!m_serverQueues)
+        QSKIP("each step is painted as it comes on this display");
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    startOnSurface();
+    const ServerPixelReader reader;
+    const auto window = xcb_window_t(m_view->winId());
+    struct Sampled
+    {
+        int least = 255;
+        int most = 0;
+        qint64 dimSeenAtMs = -1;
+    };
+    const auto sampleAsleepUntil = [&](qint64 untilMs) {
+        Sampled sampled;
+        while (sinceStart.elapsed() < untilMs) {
+            QThread::msleep(20);
+            const int red = reader.red(window, 20, 19);
+            sampled.least = std::min(sampled.least, red);
+            sampled.most = std::max(sampled.most, red);
+            if (red >= dimRed - 12 && sampled.dimSeenAtMs < 0)
+                sampled.dimSeenAtMs = sinceStart.elapsed();
+        }
+        return sampled;
+    };
+    const Sampled first = sampleAsleepUntil(1600);
+    QVERIFY2(first.least <= fullRed + 8, qPrintable(QString::number(first.least)));
+    // The dim end shows once the curve is past 0.9 of its leg: 700 ms into the 900.
+    QVERIFY2(first.dimSeenAtMs >= 690 && first.dimSeenAtMs <= 1400,
+             qPrintable(QString::number(first.dimSeenAtMs)));
+
+    // The first steps reach 3.6 s; more are queued by 3.1 s, when 0.5 s of them are left at
+    // the latest, and reach at least 5.7 s.
+    QTest::qWait(int(3300 - sinceStart.elapsed()));
+    const Sampled later = sampleAsleepUntil(5300);
+    QVERIFY2(later.least <= fullRed + 8 && later.most >= dimRed - 12,
+             qPrintable(QStringLiteral("%1 %2").arg(later.least).arg(later.most)));
 }
 
 QTEST_MAIN(TestWDPulseX11)
