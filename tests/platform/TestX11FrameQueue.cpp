@@ -88,6 +88,11 @@ private Q_SLOTS:
 void TestX11FrameQueue::framesAreShownInOrderAndNeverEarly()
 {
     ZUV_REQUIRE_X11();
+    // A display of its own: on the shared one another suite's window may be mapped over this.
+    PrivateXServer server;
+    const QByteArray name = server.start(64, 64);
+    QVERIFY2(!name.isEmpty(), "the suite's own Xvfb did not start");
+    const DisplayOverride useIt(name);
     const TestWindow window;
     const QList<QImage> frames{solid(Qt::red), solid(Qt::green), solid(Qt::blue)};
     const auto queue = X11FrameQueue::create(window.connection(), window.window(), frames, 60.0);
