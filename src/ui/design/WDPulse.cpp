@@ -95,11 +95,7 @@ void WDPulse::showNextLevel()
         queueSteps();
         return;
     }
-    const double elapsedMs = std::max(double(m_sinceStart.elapsed()), m_dueAtMs);
-    showOpacity(opacityAt(elapsedMs));
-    const int delayMs = WDHeaderLook::msUntilNextPulseStep(elapsedMs);
-    m_dueAtMs = elapsedMs + delayMs;
-    startStepTimer(delayMs);
+    showLevelAt(std::max(double(m_sinceStart.elapsed()), m_dueAtMs));
 }
 
 void WDPulse::queueSteps()
@@ -128,9 +124,8 @@ void WDPulse::queueSteps()
     m_stepTimer.start();
 }
 
-void WDPulse::resumeSteps()
+void WDPulse::showLevelAt(double elapsedMs)
 {
-    const double elapsedMs = double(m_sinceStart.elapsed());
     showOpacity(opacityAt(elapsedMs));
     const int delayMs = WDHeaderLook::msUntilNextPulseStep(elapsedMs);
     m_dueAtMs = elapsedMs + delayMs;
@@ -244,6 +239,6 @@ void WDPulse::dropSurface()
     // Its steps still queued with the server go with its window.
     delete m_surface.data();
     if (queued && m_running)
-        resumeSteps();
+        showLevelAt(double(m_sinceStart.elapsed()));
     setOpacity(m_shownOpacity);
 }

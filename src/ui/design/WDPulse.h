@@ -76,8 +76,8 @@ protected:
 private:
     void showNextLevel();
     void queueSteps();
-    // Back to a step at a time, from the level due now.
-    void resumeSteps();
+    // Shows the level due at elapsedMs and schedules the next step, one at a time.
+    void showLevelAt(double elapsedMs);
     void showOpacity(double opacity);
     void startStepTimer(double delayMs);
     double opacityAt(double elapsedMs) const;
