@@ -3,6 +3,9 @@
 #include "platform/wayland/WaylandIdleTimeSource.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
+#include "support/platform/FakeInputEventSource.h"
+#include "tracking/activity/ActivityTracker.h"
+#include "tracking/activity/IdleDetector.h"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -15,13 +18,24 @@ namespace {
 
 // The idle poll asks from a thread of its own, and Mutter's answer arrives through this thread's
 // event loop, which must keep running meanwhile.
-std::optional<double> idleSeconds(IdleTimeSource &source)
+template<typename Reading>
+std::optional<double> readOnPollThread(Reading reading)
 {
-    std::future<std::optional<double>> answer =
-        std::async(std::launch::async, [&source] { return source.secondsSinceLastInput(); });
+    std::future<std::optional<double>> answer = std::async(std::launch::async, reading);
     while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
         QCoreApplication::processEvents();
     return answer.get();
+}
+
+std::optional<double> idleSeconds(IdleTimeSource &source)
+{
+    return readOnPollThread([&source] { return source.secondsSinceLastInput(); });
+}
+
+QDBusConnection idleBus(HeadlessCompositor::Kind kind, const HeadlessCompositor &compositor)
+{
+    return kind == HeadlessCompositor::Kind::Mutter ? compositor.bus()
+                                                    : QDBusConnection(QStringLiteral("none"));
 }
 
 QString compositorProblem(HeadlessCompositor::Kind kind)
@@ -42,6 +56,8 @@ class TestWaylandIdleTimeSource : public QObject
 private Q_SLOTS:
     void idleTimeFollowsTheCompositor_data();
     void idleTimeFollowsTheCompositor();
+    void inputOnlyTheCompositorSawKeepsThePersonPresent_data();
+    void inputOnlyTheCompositorSawKeepsThePersonPresent();
     void noCompositorMeansNoNotifier();
 };
 
@@ -73,9 +89,8 @@ void TestWaylandIdleTimeSource::idleTimeFollowsTheCompositor()
     qputenv("WAYLAND_DISPLAY", compositor.socketPath().toLocal8Bit());
 
     LogCapture log;
-    const std::unique_ptr<IdleTimeSource> source = WaylandIdleTimeSource::create(
-        kind == HeadlessCompositor::Kind::Mutter ? compositor.bus()
-                                                 : QDBusConnection(QStringLiteral("none")));
+    const std::unique_ptr<IdleTimeSource> source =
+        WaylandIdleTimeSource::create(idleBus(kind, compositor));
     QVERIFY2(log.contains(chosen), qPrintable(log.text()));
 
     // Nobody touches a headless compositor: the idle time passes a second and grows.
@@ -98,6 +113,53 @@ void TestWaylandIdleTimeSource::idleTimeFollowsTheCompositor()
     QCOMPARE(log.count(QStringLiteral("closed the idle connection")) +
                  log.count(QStringLiteral("idle monitor did not answer")),
              1);
+}
+
+void TestWaylandIdleTimeSource::inputOnlyTheCompositorSawKeepsThePersonPresent_data()
+{
+    QTest::addColumn<HeadlessCompositor::Kind>("kind");
+    QTest::addColumn<bool>("counted");
+    // sway offers org_kde_kwin_idle only, which an idle inhibitor holds at "resumed": while
+    // tracking, its reading stays out and the product's own input decides, as before.
+    QTest::newRow("sway, virtual keyboard") << HeadlessCompositor::Kind::Sway << false;
+    QTest::newRow("Mutter, remote-desktop pointer") << HeadlessCompositor::Kind::Mutter << true;
+}
+
+void TestWaylandIdleTimeSource::inputOnlyTheCompositorSawKeepsThePersonPresent()
+{
+    QFETCH(HeadlessCompositor::Kind, kind);
+    QFETCH(bool, counted);
+    ZUV_REQUIRE_ENVIRONMENT(compositorProblem(kind));
+    HeadlessCompositor compositor(kind);
+    ZUV_REQUIRE_ENVIRONMENT(compositor.problem());
+    qputenv("WAYLAND_DISPLAY", compositor.socketPath().toLocal8Bit());
+    const std::unique_ptr<IdleTimeSource> source =
+        WaylandIdleTimeSource::create(idleBus(kind, compositor));
+    // The product's own reader sees none of the compositor's virtual devices, as on a desktop.
+    ActivityTracker tracker(std::make_unique<FakeInputEventSource>());
+    IdleDetector detector(tracker, *source);
+    QVERIFY(tracker.start());
+    QTRY_VERIFY_WITH_TIMEOUT(tracker.secondsSinceLastInput().value_or(0.0) >= 3.0, 10000);
+
+    QVERIFY(kind == HeadlessCompositor::Kind::Mutter ? compositor.movePointer()
+                                                     : compositor.typeKey());
+    // However long the readings take under load, the compositor's input came 3 s after the
+    // tracker's start, so its idle time stays that far below the tracker's.
+    const auto seenByCompositor = [&] {
+        return idleSeconds(*source).value_or(99.0) <
+               tracker.secondsSinceLastInput().value_or(0.0) - 2.0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(seenByCompositor(), 5000);
+    const double ownBefore = tracker.secondsSinceLastInput().value_or(-1.0);
+    const double measured =
+        readOnPollThread([&detector] { return detector.secondsSinceLastInput(); }).value_or(-1.0);
+    const double ownAfter = tracker.secondsSinceLastInput().value_or(-1.0);
+    if (counted)
+        QVERIFY2(measured >= 0.0 && measured < ownAfter - 2.0,
+                 qPrintable(QStringLiteral("%1 against %2").arg(measured).arg(ownAfter)));
+    else
+        QVERIFY2(measured >= ownBefore,
+                 qPrintable(QStringLiteral("%1 against %2").arg(measured).arg(ownBefore)));
 }
 
 void TestWaylandIdleTimeSource::noCompositorMeansNoNotifier()
