@@ -1,4 +1,5 @@
 #include "HeadlessCompositor.h"
+#include "platform/wayland/MutterIdleMonitor.h"
 #include "platform/wayland/WaylandIdleNotifier.h"
 #include "platform/wayland/WaylandIdleTimeSource.h"
 #include "support/LogCapture.h"
@@ -7,9 +8,13 @@
 #include "tracking/activity/ActivityTracker.h"
 #include "tracking/activity/IdleDetector.h"
 
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <atomic>
 #include <future>
 
 Q_DECLARE_METATYPE(HeadlessCompositor::Kind)
@@ -49,6 +54,38 @@ QString compositorProblem(HeadlessCompositor::Kind kind)
 
 } // namespace
 
+// gnome-session's manager as Mutter reads it while a program (a video player) inhibits idle.
+class IdleInhibitingSessionManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.SessionManager")
+    Q_PROPERTY(uint InhibitedActions READ inhibitedActions)
+
+public:
+    static constexpr uint inhibitsIdle = 8;
+    uint inhibitedActions() const
+    {
+        ++m_reads;
+        return inhibitsIdle;
+    }
+    int reads() const { return m_reads; }
+
+private:
+    mutable std::atomic<int> m_reads{0};
+};
+
+// Receives the idle monitor's WatchFired signal.
+class IdleWatchListener : public QObject
+{
+    Q_OBJECT
+
+Q_SIGNALS:
+    void fired();
+
+public Q_SLOTS:
+    void watchFired(uint) { Q_EMIT fired(); }
+};
+
 class TestWaylandIdleTimeSource : public QObject
 {
     Q_OBJECT
@@ -58,6 +95,7 @@ private Q_SLOTS:
     void idleTimeFollowsTheCompositor();
     void inputOnlyTheCompositorSawKeepsThePersonPresent_data();
     void inputOnlyTheCompositorSawKeepsThePersonPresent();
+    void gnomeIdleTimeGrowsUnderAnIdleInhibitor();
     void noCompositorMeansNoNotifier();
 };
 
@@ -160,6 +198,38 @@ void TestWaylandIdleTimeSource::inputOnlyTheCompositorSawKeepsThePersonPresent()
     else
         QVERIFY2(measured >= ownBefore,
                  qPrintable(QStringLiteral("%1 against %2").arg(measured).arg(ownBefore)));
+}
+
+void TestWaylandIdleTimeSource::gnomeIdleTimeGrowsUnderAnIdleInhibitor()
+{
+    ZUV_REQUIRE_ENVIRONMENT(compositorProblem(HeadlessCompositor::Kind::Mutter));
+    HeadlessCompositor compositor(HeadlessCompositor::Kind::Mutter);
+    ZUV_REQUIRE_ENVIRONMENT(compositor.problem());
+    QDBusConnection bus = compositor.bus();
+    IdleInhibitingSessionManager sessionManager;
+    QVERIFY(bus.registerObject(QStringLiteral("/org/gnome/SessionManager"), &sessionManager,
+                               QDBusConnection::ExportAllProperties));
+    QVERIFY(bus.registerService(QStringLiteral("org.gnome.SessionManager")));
+
+    // Mutter reads the inhibition before it gets the watch below, which the inhibitor then holds
+    // back: proof that Mutter took it.
+    QTRY_VERIFY_WITH_TIMEOUT(MutterIdleMonitor::isOffered(bus) && sessionManager.reads() > 0,
+                             10000);
+    const QString monitor = QString::fromLatin1(MutterIdleMonitor::serviceName);
+    const QString core = QString::fromLatin1(MutterIdleMonitor::objectPath);
+    IdleWatchListener listener;
+    QSignalSpy fired(&listener, &IdleWatchListener::fired);
+    QVERIFY(bus.connect(monitor, core, monitor, QStringLiteral("WatchFired"), &listener,
+                        SLOT(watchFired(uint))));
+    QDBusMessage addWatch =
+        QDBusMessage::createMethodCall(monitor, core, monitor, QStringLiteral("AddIdleWatch"));
+    addWatch << qulonglong(500);
+    QVERIFY(QDBusReply<uint>(bus.call(addWatch)).isValid());
+
+    MutterIdleMonitor source(bus);
+    QTRY_VERIFY_WITH_TIMEOUT(idleSeconds(source).value_or(0.0) >= 2.0, 10000);
+    QVERIFY(source.ignoresIdleInhibitors());
+    QCOMPARE(fired.count(), 0);
 }
 
 void TestWaylandIdleTimeSource::noCompositorMeansNoNotifier()
