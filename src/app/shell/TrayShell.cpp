@@ -12,7 +12,6 @@
 #include "app/state/TrackingEngineControl.h"
 #include "foundation/Log.h"
 #include "platform/tray/StatusNotifierItem.h"
-#include "platform/tray/SwayBarColour.h"
 #include "tracking/engine/SessionManager.h"
 #include "ui/design/WD.h"
 #include "ui/root/RootViewModel.h"
@@ -43,20 +42,6 @@ namespace {
 const QUrl
     rootViewUrl(QStringLiteral("qrc:/qt-project.org/imports/Zuvevivezid/Root/qml/RootView.qml"));
 
-std::function<std::optional<QColor>()> windowManagersBarBackground(const QString &currentDesktop)
-{
-    if (!PanelShade::barColourCanBeAsked(currentDesktop))
-        return [] {
-            return std::optional<QColor>();
-        };
-    return [] {
-        const std::optional<QColor> colour = SwayBarColour::background(SwayBarColour::socketPath());
-        if (colour)
-            zuvInfo(lcLegacyShell) << "The bar's background is" << colour->name();
-        return colour;
-    };
-}
-
 } // namespace
 
 void TrayShell::chooseSceneGraphBackend()
@@ -84,9 +69,6 @@ TrayShell::TrayShell(Dependencies dependencies, QObject *parent)
     , m_trayBusConnectionName(dependencies.trayBusConnectionName)
     , m_currentDesktop(dependencies.currentDesktop ? *dependencies.currentDesktop
                                                    : qEnvironmentVariable("XDG_CURRENT_DESKTOP"))
-    , m_readPanelBackground(dependencies.panelBackground
-                                ? std::move(dependencies.panelBackground)
-                                : windowManagersBarBackground(m_currentDesktop))
 {
     buildMenu();
 
@@ -100,11 +82,7 @@ TrayShell::TrayShell(Dependencies dependencies, QObject *parent)
             &TrayShell::updateMenuState);
     updateMenuState();
     // The icon is drawn again when the desktop's colours or the application's palette change.
-    // A new desktop theme may come with a bar of other colours.
-    connect(m_desktopPalette.data(), &DesktopPalette::changed, this, [this] {
-        m_panelBackground = m_readPanelBackground();
-        scheduleRefresh();
-    });
+    connect(m_desktopPalette.data(), &DesktopPalette::changed, this, &TrayShell::scheduleRefresh);
     QCoreApplication::instance()->installEventFilter(this);
 
     m_popoverModel = std::make_unique<RootViewModel>(rootDependencies(true));
@@ -170,7 +148,6 @@ void TrayShell::install()
 {
     MainWindowOpener::install(m_appState, [this] { showMainWindow(true); });
 
-    m_panelBackground = m_readPanelBackground();
     if (!installStatusNotifierItem() && m_trayAvailable())
         installLegacyTrayIcon();
     if (!m_statusItem && !m_trayIcon) {
@@ -249,8 +226,8 @@ void TrayShell::refreshTray()
         return;
     const double total = m_sessionManager->todayTotalSeconds();
     const QString label = TrayLabel::elapsedText(total);
-    const bool darkPanel = PanelShade::looksDark(
-        m_currentDesktop, m_desktopPalette && m_desktopPalette->looksDark(), m_panelBackground);
+    const bool darkPanel =
+        PanelShade::looksDark(m_currentDesktop, m_desktopPalette && m_desktopPalette->looksDark());
     const MenuBarIconTint tint =
         TrayLabel::iconTint(m_sessionManager->isTracking(), m_sessionManager->isPaused(),
                             m_sessionManager->isIdle(), darkPanel);
@@ -286,8 +263,8 @@ void TrayShell::showIcon(MenuBarIconTint tint)
         m_trayIcon->setIcon(icon);
     }
     if (m_statusItem) {
-        // Not tracking, the glyph is offered by name too where the panel draws it in its own
-        // foreground colour, whatever its background. The colours of tracking need the pictures.
+        // Not tracking, the glyph is offered by name too where the panel is known to draw it in
+        // its own foreground colour. The colours of tracking need the pictures.
         const bool monochrome =
             tint == MenuBarIconTint::MonoLight || tint == MenuBarIconTint::MonoDark;
         const QString name = QString::fromLatin1(symbolicIconName);

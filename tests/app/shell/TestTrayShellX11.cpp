@@ -1,4 +1,5 @@
 #include "app/shell/FakeTrayHost.h"
+#include "app/shell/GlyphContrast.h"
 #include "app/shell/ShellTestRig.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/TrayShell.h"
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,6 +175,47 @@ private Q_SLOTS:
 
         shellRig.shell.quitAction()->trigger();
         QCOMPARE(shellRig.quitRequests, 1);
+    }
+
+    // An XEmbed tray shows the icon in a window of the application's inside its own panel, whose
+    // colour no one tells the icon: on trayer's dark grey the glyph of every state reads at 3:1 on
+    // what surrounds it. (Light panels: the swaybar suite and the glyphs' own table.)
+    void trayIconReadsOnTheHostsPanel_data()
+    {
+        QTest::addColumn<bool>("tracking");
+        QTest::newRow("not tracking") << false;
+        QTest::newRow("tracking") << true;
+    }
+
+    void trayIconReadsOnTheHostsPanel()
+    {
+        QFETCH(bool, tracking);
+        FakeTrayHost host(0x202020);
+        QVERIFY(host.ownsSelection());
+        QVERIFY(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+        ShellRig shellRig;
+        shellRig.shell.install();
+        SessionManager &engine = shellRig.rig.sessionManager();
+        if (tracking) {
+            engine.applyConfig(EngineFixture::config(QStringLiteral("ask"), false));
+            engine.startTracking(RemoteProject{QStringLiteral("p1"), QStringLiteral("Payroll")});
+            QTRY_COMPARE(shellRig.shell.currentTint(), MenuBarIconTint::Tracking);
+        }
+        QVERIFY(host.embedDockedIcon());
+        QTest::qWait(500);
+
+        const QRect icon = host.iconGeometry();
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, icon.x(), icon.y(), icon.width(), icon.height())
+                                 .toImage();
+        const QColor around = GlyphContrast::commonestColour(shown);
+        const int readable = GlyphContrast::readablePixels(shown, around);
+        // A glyph of 22 pixels shows over a hundred; a smudge of a few is no glyph.
+        QVERIFY2(
+            readable >= 40,
+            qPrintable(QStringLiteral("%1 pixels read on %2").arg(readable).arg(around.name())));
+        if (tracking)
+            engine.stopTracking(std::nullopt);
     }
 
     // A sign-in restored at launch: the permissions are granted, and the popover opened first
