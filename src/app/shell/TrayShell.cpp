@@ -8,6 +8,7 @@
 #include "app/shell/PopoverPlacement.h"
 #include "app/shell/PopoverWindowStyle.h"
 #include "app/shell/TrayLabel.h"
+#include "app/shell/TrayMenuOpener.h"
 #include "app/state/AppStateManager.h"
 #include "app/state/TrackingEngineControl.h"
 #include "foundation/Log.h"
@@ -112,6 +113,7 @@ TrayShell::~TrayShell()
 {
     // The views go before the models and the engine they show.
     m_statusItem.reset();
+    m_trayMenuOpener.reset();
     m_popover.reset();
     m_mainWindowCommands.reset();
     m_mainWindow.reset();
@@ -181,8 +183,9 @@ bool TrayShell::installStatusNotifierItem()
     m_statusItem = std::make_unique<StatusNotifierItem>(
         QStringLiteral("zuvevivezid"), QString::fromLatin1(windowTitle), m_menu->actions(), bus);
     connect(m_statusItem.get(), &StatusNotifierItem::activated, this, [this] { togglePopover(); });
-    connect(m_statusItem.get(), &StatusNotifierItem::contextMenuRequested, this,
-            [this](const QPoint &at) { m_menu->popup(at.isNull() ? QCursor::pos() : at); });
+    m_trayMenuOpener = std::make_unique<TrayMenuOpener>(m_menu->actions());
+    connect(m_statusItem.get(), &StatusNotifierItem::contextMenuRequested, m_trayMenuOpener.get(),
+            &TrayMenuOpener::openAt);
     // The panel reads everything when the item registers: it must be complete by then.
     refreshTray();
     if (!m_statusItem->publish()) {

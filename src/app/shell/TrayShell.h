@@ -29,6 +29,7 @@ class TrackerServices;
 class SignInBackend;
 class SignInCompletion;
 class StatusNotifierItem;
+class TrayMenuOpener;
 class TrackingEngineControl;
 
 // The application's one shell on this desktop: a tray icon whose glyph shows the tracking state,
@@ -110,6 +111,8 @@ public:
     // The panel's own tray item, where a panel reads one; the legacy icon is not made then.
     StatusNotifierItem *statusNotifierItem() const { return m_statusItem.get(); }
     QMenu *trayMenu() const { return m_menu.get(); }
+    // The menu opened at the pointer when the panel's item is asked for it.
+    TrayMenuOpener *trayMenuOpener() const { return m_trayMenuOpener.get(); }
     QAction *checkForUpdatesAction() const { return m_checkForUpdates; }
     QAction *settingsAction() const { return m_settings; }
     QAction *quitAction() const { return m_quitAction; }
@@ -163,6 +166,8 @@ private:
     QString m_trayBusConnectionName;
     QString m_currentDesktop;
     std::unique_ptr<StatusNotifierItem> m_statusItem;
+    // The menu for panels that ask the application to open it.
+    std::unique_ptr<TrayMenuOpener> m_trayMenuOpener;
     std::unique_ptr<RootViewModel> m_popoverModel;
     QPointer<SignInBackend> m_signInBackend;
     QPointer<SignInCompletion> m_signInCompletion;

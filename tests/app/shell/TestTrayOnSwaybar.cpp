@@ -1,5 +1,6 @@
 #include "app/shell/GlyphContrast.h"
 #include "app/shell/ShellTestRig.h"
+#include "app/shell/TrayMenuOpener.h"
 #include "app/shell/TrayShell.h"
 #include "app/state/SessionManagerControl.h"
 #include "platform/tray/StatusNotifierItem.h"
@@ -188,6 +189,75 @@ private Q_SLOTS:
         QVERIFY2(GlyphContrast::readablePixels(tracking, barColour) >= readableGlyph,
                  "the tracking glyph does not read on the bar");
         engine.stopTracking(std::nullopt);
+    }
+
+    // swaybar draws no exported menu: its right click asks the item for it, with the pointer's
+    // place on the desktop. The menu opens there, under the bar, whether a window is open or not.
+    void theMenuOpensAtThePointer_data()
+    {
+        QTest::addColumn<bool>("windowOpen");
+        QTest::newRow("no window open") << false;
+        QTest::newRow("the window open") << true;
+    }
+
+    void theMenuOpensAtThePointer()
+    {
+        QFETCH(bool, windowOpen);
+        ShellOnTheBar bar;
+        requireItemOnTheBar(bar.shell);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickView *window = bar.shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (!windowOpen) {
+            window->hide();
+            QTRY_VERIFY(swayWindow(QString::fromLatin1(TrayShell::windowTitle)).isEmpty());
+        }
+
+        // As swaybar calls it, from a connection of its own: a click at the top right.
+        const QPoint pointer(1200, 10);
+        QDBusConnection panel = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                              QStringLiteral("swaybar-like"));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            bar.shell.statusNotifierItem()->serviceName(),
+            QString::fromLatin1(StatusNotifierItem::objectPath),
+            QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ContextMenu"));
+        call << pointer.x() << pointer.y();
+        const QDBusPendingCall answer = panel.asyncCall(call);
+        QTRY_VERIFY(answer.isFinished());
+        QVERIFY2(!answer.isError(), qPrintable(answer.error().message()));
+
+        QMenu *menu = bar.shell.trayMenuOpener()->menu();
+        QTRY_VERIFY(menu->isVisible());
+        const QRect area = underTheBar(pointer);
+        QVERIFY(area.top() > 0);
+        // A window of its own, floating just under the bar, across the pointer's column.
+        QJsonObject node;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (node = swayWindow(TrayMenuOpener::windowTitle()),
+             node.value(QStringLiteral("type")).toString() == QLatin1String("floating_con") &&
+                 rectOf(node).top() < area.top() + 10),
+            5000);
+        const QRect placed = rectOf(node);
+        QVERIFY2(placed.top() >= area.top(), "the menu is under the bar");
+        QVERIFY(placed.left() <= pointer.x() && pointer.x() <= placed.right());
+        QVERIFY(placed.right() <= area.right());
+        QCOMPARE(placed.size(), menu->size());
+        // Drawn there: the entries' text stands out from the menu's background.
+        QTest::qWait(300);
+        const QImage shown = picture(folder() + "/swaybar-" + shade() + "-menu.png", placed);
+        QVERIFY2(!shown.isNull(), "grim took no picture of the menu");
+        QVERIFY(GlyphContrast::readablePixels(shown, menu->palette().color(QPalette::Window)) > 50);
+
+        // Choosing an entry runs its command and closes the menu, as a menu does.
+        QAction *settings = bar.shell.settingsAction();
+        QSignalSpy chosen(settings, &QAction::triggered);
+        QTest::mouseMove(menu, menu->actionGeometry(settings).center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(settings).center());
+        QTRY_COMPARE(chosen.count(), 1);
+        QVERIFY(!menu->isVisible());
+        QTRY_VERIFY2(swayWindow(TrayMenuOpener::windowTitle()).isEmpty(),
+                     QJsonDocument(swayWindow(TrayMenuOpener::windowTitle())).toJson().constData());
     }
 };
 

@@ -2,6 +2,7 @@
 #include "app/shell/GlyphContrast.h"
 #include "app/shell/ShellTestRig.h"
 #include "app/shell/SingleInstanceGuard.h"
+#include "app/shell/TrayMenuOpener.h"
 #include "app/shell/TrayShell.h"
 #include "app/shell/WindowWalker.h"
 #include "app/state/SessionManagerControl.h"
@@ -216,6 +217,55 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1 pixels read on %2").arg(readable).arg(around.name())));
         if (tracking)
             engine.stopTracking(std::nullopt);
+    }
+
+    // Panels that ask the application for its menu say where: it opens there, whether the window
+    // is open or not.
+    void theMenuOpensWhereThePanelSays_data()
+    {
+        QTest::addColumn<bool>("windowOpen");
+        QTest::newRow("no window open") << false;
+        QTest::newRow("the window open") << true;
+    }
+
+    void theMenuOpensWhereThePanelSays()
+    {
+        QFETCH(bool, windowOpen);
+        ShellRig shellRig;
+        shellRig.shell.showMainWindow(false);
+        QVERIFY(QTest::qWaitForWindowExposed(shellRig.shell.mainWindow()));
+        if (!windowOpen)
+            shellRig.shell.mainWindow()->hide();
+        TrayMenuOpener opener(shellRig.shell.trayMenu()->actions());
+        const QPoint pointer(600, 20);
+        opener.openAt(pointer);
+        QVERIFY(QTest::qWaitForWindowExposed(opener.menu()->windowHandle()));
+        QCOMPARE(opener.menu()->geometry().topLeft(), pointer);
+        opener.menu()->hide();
+    }
+
+    // An XEmbed tray hands the right click to the icon: the menu opens at the pointer.
+    void rightClickOnTheXEmbedIconOpensTheMenu_data() { theMenuOpensWhereThePanelSays_data(); }
+
+    void rightClickOnTheXEmbedIconOpensTheMenu()
+    {
+        QFETCH(bool, windowOpen);
+        FakeTrayHost host;
+        QVERIFY(host.ownsSelection());
+        QVERIFY(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+        ShellRig shellRig;
+        shellRig.shell.install();
+        QVERIFY(QTest::qWaitForWindowExposed(shellRig.shell.mainWindow()));
+        if (!windowOpen)
+            shellRig.shell.mainWindow()->hide();
+        QVERIFY(host.embedDockedIcon());
+        QTest::qWait(200);
+        host.click(host.iconCentre(), 3);
+        QMenu *menu = shellRig.shell.trayIcon()->contextMenu();
+        QVERIFY(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        // Kept on the screen, it may be moved left of the pointer, never away from it.
+        QVERIFY(menu->geometry().adjusted(-1, -1, 1, 1).contains(host.iconCentre()));
+        menu->hide();
     }
 
     // A sign-in restored at launch: the permissions are granted, and the popover opened first
