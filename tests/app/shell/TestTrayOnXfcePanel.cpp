@@ -51,6 +51,28 @@ private:
         return GlyphContrast::readablePixels(added, panel);
     }
 
+    // The smallest rectangle holding every pixel that differs between two pictures of one size.
+    static QRect changedArea(const QImage &before, const QImage &after)
+    {
+        const QImage first = before.convertToFormat(QImage::Format_RGB32);
+        const QImage second = after.convertToFormat(QImage::Format_RGB32);
+        QRect changed;
+        for (int y = 0; y < second.height(); ++y) {
+            for (int x = 0; x < second.width(); ++x) {
+                if (first.pixel(x, y) != second.pixel(x, y))
+                    changed |= QRect(x, y, 1, 1);
+            }
+        }
+        return changed;
+    }
+
+    static bool xdotool(const QStringList &arguments)
+    {
+        QProcess input;
+        input.start(QStringLiteral("xdotool"), arguments);
+        return input.waitForFinished(5000) && input.exitCode() == 0;
+    }
+
     // A top panel with the status tray alone, read on the panel's first start.
     static bool writePanelLayout(bool dark)
     {
@@ -141,6 +163,26 @@ private Q_SLOTS:
         const int tracking = readableAdded(empty, panelPicture(QStringLiteral("tracking")), panel);
         QVERIFY2(tracking >= readableGlyph, qPrintable(QString::number(tracking)));
         engine.stopTracking(std::nullopt);
+
+        // XFCE's panel draws the exported menu itself: a right click on the icon, with no window
+        // of the application open, opens it at the pointer, under the panel.
+        const QRect icon = changedArea(empty, panelPicture(QStringLiteral("menu-before")));
+        QVERIFY(!icon.isEmpty());
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QImage before = screen->grabWindow(0).toImage();
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(icon.center().x()),
+                         QString::number(icon.center().y()), QStringLiteral("click"),
+                         QStringLiteral("3")}));
+        QRect menu;
+        QImage after;
+        QTRY_VERIFY((after = screen->grabWindow(0).toImage(), menu = changedArea(before, after),
+                     menu.height() > panelHeight));
+        after.save(qEnvironmentVariable("ZUV_TEST_BINARY_DIR") + "/rendered/tray/xfce-" + shade() +
+                   "-menu.png");
+        QVERIFY2(menu.top() <= panelHeight + 4 && menu.left() <= icon.center().x() + 4 &&
+                     menu.right() >= icon.center().x(),
+                 qPrintable(QStringLiteral("menu at %1,%2").arg(menu.x()).arg(menu.y())));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     }
 };
 
