@@ -56,7 +56,7 @@ void TrayMenuOpener::openOnSway(const QString &socketPath, const QPoint &pointer
     const QSize size = m_menu->sizeHint();
     m_menu->setFixedSize(size);
     const std::optional<QByteArray> workspaces =
-        SwayIpc::request(socketPath, SwayIpc::getWorkspaces, {});
+        SwayIpc::request(socketPath, SwayIpc::getWorkspaces, {}, answerTimeoutMs);
     const QRect area = workspaces ? SwayIpc::workspaceAreaAt(*workspaces, pointer) : QRect();
     const QPoint topLeft = PopoverPlacement::topLeft(QRect(), pointer, area, size);
     m_socketPath = socketPath;
@@ -79,7 +79,7 @@ void TrayMenuOpener::openOnSway(const QString &socketPath, const QPoint &pointer
 void TrayMenuOpener::askToPlace()
 {
     const std::optional<QByteArray> answer =
-        SwayIpc::request(m_socketPath, SwayIpc::runCommand, m_placeCommand);
+        SwayIpc::request(m_socketPath, SwayIpc::runCommand, m_placeCommand, answerTimeoutMs);
     if ((answer && SwayIpc::commandsSucceeded(*answer)) || !m_menu->isVisible()) {
         m_placement->stop();
         return;

@@ -27,6 +27,8 @@ public:
     // How long the window manager is asked to place the menu before the menu stays where it is.
     static constexpr int placementAttempts = 40;
     static constexpr int placementIntervalMs = 25;
+    // sway answers at once; a window manager that hangs must not hold the interface for long.
+    static constexpr int answerTimeoutMs = 100;
 
     explicit TrayMenuOpener(const QList<QAction *> &actions, QObject *parent = nullptr);
     ~TrayMenuOpener() override;
