@@ -32,16 +32,19 @@ void TrayMenuOpener::openAt(const QPoint &pointer)
 {
     const QPoint at = pointer.isNull() ? QCursor::pos() : pointer;
     if (!PopoverWindowStyle::canPlaceItself()) {
+        // A socket left behind by an earlier sway session does not answer.
         const QString socketPath = SwayIpc::socketPath();
-        if (!socketPath.isEmpty()) {
-            openOnSway(socketPath, at);
+        const std::optional<QByteArray> workspaces =
+            SwayIpc::request(socketPath, SwayIpc::getWorkspaces, {}, answerTimeoutMs);
+        if (workspaces) {
+            openOnSway(socketPath, at, SwayIpc::workspaceAreaAt(*workspaces, at));
             return;
         }
     }
     m_menu->popup(at);
 }
 
-void TrayMenuOpener::openOnSway(const QString &socketPath, const QPoint &pointer)
+void TrayMenuOpener::openOnSway(const QString &socketPath, const QPoint &pointer, const QRect &area)
 {
     if (m_menu->windowType() != Qt::Dialog) {
         // A window of its own, not a popup of another; of a fixed size, which sway floats.
@@ -55,9 +58,6 @@ void TrayMenuOpener::openOnSway(const QString &socketPath, const QPoint &pointer
     }
     const QSize size = m_menu->sizeHint();
     m_menu->setFixedSize(size);
-    const std::optional<QByteArray> workspaces =
-        SwayIpc::request(socketPath, SwayIpc::getWorkspaces, {}, answerTimeoutMs);
-    const QRect area = workspaces ? SwayIpc::workspaceAreaAt(*workspaces, pointer) : QRect();
     const QPoint topLeft = PopoverPlacement::topLeft(QRect(), pointer, area, size);
     m_socketPath = socketPath;
     // Qt adds the application's name to the title the window manager sees.

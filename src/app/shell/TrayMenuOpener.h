@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -42,7 +43,8 @@ public:
     static QString windowTitle();
 
 private:
-    void openOnSway(const QString &socketPath, const QPoint &pointer);
+    // area: where windows may go on the pointer's output, the bar left out.
+    void openOnSway(const QString &socketPath, const QPoint &pointer, const QRect &area);
     void askToPlace();
     void followFocus();
 
