@@ -30,11 +30,13 @@ run_packages=(
 )
 
 # What the suites add: Qt Quick Test, formatting, X11 input injection and tools, the headless
-# desktops (sway with the wlroots portal and grim, Mutter) run as an unprivileged user, and the
-# Debian package's build, its metadata check and its installation into a fresh Debian root.
+# desktops (sway with the wlroots portal and grim, Mutter) run as an unprivileged user, XFCE's
+# panel for the tray on it, and the Debian package's build, its metadata check and its
+# installation into a fresh Debian root.
 test_packages=(
     qml6-module-qttest clang-format xdotool x11-xserver-utils desktop-file-utils
     sway swaybg xdg-desktop-portal-wlr grim wtype mutter passwd util-linux
+    xfce4-panel xfconf
     dpkg-dev appstream debootstrap
 )
 
