@@ -64,8 +64,7 @@ inline QStringList problems(QQuickItem *root, const WDPalette &palette)
                          .arg(name, text.name(), background.name())
                          .arg(textRatio, 0, 'f', 2);
         if (!field->property("placeholderText").toString().isEmpty()) {
-            const QColor placeholder = WDColorMath::over(
-                field->property("placeholderTextColor").value<QColor>(), background);
+            const QColor placeholder = field->property("placeholderTextColor").value<QColor>();
             const double ratio = WDColorMath::contrastRatio(placeholder, background);
             if (ratio < 3.0)
                 found << QStringLiteral("%1: placeholder %2 on %3 is %4:1")

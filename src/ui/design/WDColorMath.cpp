@@ -55,16 +55,4 @@ QColor darkenedUntilReadable(const QColor &colour, const QColor &text, double ra
     return darker;
 }
 
-QColor over(const QColor &colour, const QColor &background)
-{
-    const QColor top = colour.toRgb();
-    const QColor bottom = background.toRgb();
-    const double alpha = top.alphaF();
-    const auto mix = [alpha](float upper, float lower) {
-        return static_cast<float>(alpha * upper + (1.0 - alpha) * lower);
-    };
-    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
-                            mix(top.blueF(), bottom.blueF()));
-}
-
 } // namespace WDColorMath

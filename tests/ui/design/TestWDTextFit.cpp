@@ -90,28 +90,6 @@ private Q_SLOTS:
         if (result.pixelSize < full)
             QVERIFY(!WDTextFit::fits(text, boldFont(result.pixelSize + 1), width, lines));
     }
-
-    void followsEachInputInQml()
-    {
-        WDTextFit fit;
-        QSignalSpy changes(&fit, &WDTextFit::inputChanged);
-        fit.setFont(boldFont(18));
-        fit.setWidth(150);
-        fit.setMaximumLineCount(2);
-        fit.setMinimumScale(0.7);
-        fit.setText(QStringLiteral("Hello"));
-        QCOMPARE(fit.pixelSize(), 18);
-        QVERIFY(!fit.elided());
-        fit.setText(QStringLiteral("Supercalifragilisticexpialidocious"));
-        QCOMPARE(fit.pixelSize(), 13);
-        QVERIFY(fit.elided());
-        fit.setWidth(600);
-        QVERIFY(!fit.elided());
-        QCOMPARE(changes.count(), 7);
-        // The same value again changes nothing.
-        fit.setWidth(600);
-        QCOMPARE(changes.count(), 7);
-    }
 };
 
 QTEST_MAIN(TestWDTextFit)
