@@ -1,6 +1,7 @@
 #include "ui/FieldReadability.h"
 #include "ui/HeroFrameCheck.h"
 #include "ui/design/WD.h"
+#include "ui/design/WDEnvironment.h"
 #include "ui/design/WDPalette.h"
 #include "ui/signin/LoginViewModel.h"
 
@@ -61,6 +62,8 @@ private:
         shown->view->show();
         if (!QTest::qWaitForWindowExposed(shown->view.get()))
             return {};
+        // As the popover sets it on its window: the links read the layout from there.
+        WDEnvironment::of(shown->view->rootObject())->setWdCompact(compact);
         shown->model = shown->view->rootObject()->property("viewModel").value<LoginViewModel *>();
         return shown;
     }
@@ -197,7 +200,8 @@ private Q_SLOTS:
         const QRectF cardBox = card->mapRectToScene(card->boundingRect());
         const double room = cardBox.width() - 2 * (compact ? 14 : 20);
         const bool fits = question->implicitWidth() + 4 + link->implicitWidth() <= room;
-        QVERIFY(fits || compact);
+        // Measured in the interface's font, they fit the popover's card too.
+        QVERIFY(fits);
         if (fits) {
             QVERIFY2(qAbs(questionBox.center().y() - linkBox.center().y()) <= 2,
                      qPrintable(QStringLiteral("%1 and %2")
