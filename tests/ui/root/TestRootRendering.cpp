@@ -3,9 +3,8 @@
 #include "support/platform/FakePermissionProbe.h"
 #include "ui/RootViewRendering.h"
 #include "ui/design/WD.h"
+#include "ui/root/RootTrackerParts.h"
 #include "ui/root/RootViewModel.h"
-#include "ui/tracker/TaskMenuConfigRefresh.h"
-#include "ui/tracker/TrackerServices.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -74,24 +73,7 @@ private:
         return root->findChild<QQuickItem *>(QString::fromLatin1(name));
     }
 
-    // What the tracker tab works with, so that its screens show as in the application: the
-    // greeting drawn, the task field filled.
-    struct TrackerParts
-    {
-        explicit TrackerParts(ShellTestRig &rig)
-            : refresh({*rig.appState, rig.sessionManager(), rig.configSource,
-                       [] {
-                           return QString();
-                       }})
-            , services(
-                  {*rig.appState, rig.sessionManager(), rig.engine.settings, rig.random, refresh})
-        {}
-
-        TaskMenuConfigRefresh refresh;
-        TrackerServices services;
-    };
-
-    static RootViewModel::Dependencies dependencies(ShellTestRig &rig, TrackerParts &tracker,
+    static RootViewModel::Dependencies dependencies(ShellTestRig &rig, RootTrackerParts &tracker,
                                                     bool compact)
     {
         return {*rig.appState,     rig.sessionManager(), rig.random, compact, false, {},
@@ -224,7 +206,7 @@ private Q_SLOTS:
         QFETCH(bool, compact);
         RootViewModel::Route expected{};
         auto rig = rigFor(state, expected);
-        TrackerParts tracker(*rig);
+        RootTrackerParts tracker(*rig);
         RootViewModel model(dependencies(*rig, tracker, compact));
         const QStringList tabs{QStringLiteral("tracker"), QStringLiteral("summary"),
                                QStringLiteral("screenshots"), QStringLiteral("settings")};
@@ -245,7 +227,7 @@ private Q_SLOTS:
             for (const QString &state : newScreens()) {
                 RootViewModel::Route expected{};
                 auto rig = rigFor(state, expected);
-                TrackerParts tracker(*rig);
+                RootTrackerParts tracker(*rig);
                 RootViewModel model(dependencies(*rig, tracker, true));
                 const QImage image =
                     render(model, state + QStringLiteral("-palette-") + palette.id);
@@ -261,7 +243,7 @@ private Q_SLOTS:
             ShellTestRig rig;
             rig.finishRestore(true);
             rig.appState->setHasRequiredPermissions(true);
-            TrackerParts tracker(rig);
+            RootTrackerParts tracker(rig);
             RootViewModel model(dependencies(rig, tracker, true));
             const QImage image = render(model, QStringLiteral("tracker-palette-") + palette.id);
             verifyPicture(image, QSize(340, 480));
