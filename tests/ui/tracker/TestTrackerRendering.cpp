@@ -253,7 +253,9 @@ private Q_SLOTS:
             QVERIFY2(shownSize >= WDTextFit::smallestPixelSize(full, 0.7), qPrintable(text));
             QVERIFY2(greeting->property("lineCount").toInt() <= 2, qPrintable(text));
             QVERIFY2(greeting->property("truncated").toBool() == fit.elided, qPrintable(text));
-            cut += fit.elided ? 1 : 0;
+            if (fit.elided && cut++ == 0 && RootViewRendering::waitForFadeIns(view->rootObject()))
+                save(*view, QStringLiteral("idle-greeting-cut-") +
+                                QString::fromLatin1(QTest::currentDataTag()));
         }
         // The table is written for the hero: nearly every greeting fits whole.
         QVERIFY2(cut <= greetings.size() / 10, qPrintable(QString::number(cut)));
