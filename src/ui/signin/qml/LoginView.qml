@@ -137,6 +137,7 @@ Item {
                                     objectName: "emailField"
                                     Layout.fillWidth: true
                                     placeholderText: qsTr("Email")
+                                    placeholderTextColor: WD.palette.textMuted
                                     text: model.email
                                     background: null
                                     color: WD.palette.textStrong
@@ -160,6 +161,7 @@ Item {
                                     objectName: "passwordField"
                                     Layout.fillWidth: true
                                     placeholderText: qsTr("Password")
+                                    placeholderTextColor: WD.palette.textMuted
                                     text: model.password
                                     echoMode: model.showPassword ? TextInput.Normal : TextInput.Password
                                     background: null
@@ -256,18 +258,26 @@ Item {
                                 }
                             }
 
-                            // Stacked in the popover: side by side the two are wider than its card.
+                            // One centred line where the two fit side by side, else stacked.
                             GridLayout {
+                                id: noAccountLine
+                                objectName: "noAccountLine"
                                 Layout.alignment: Qt.AlignHCenter
                                 Layout.bottomMargin: 4
-                                columns: loginView.compact ? 1 : 2
+                                columns: noAccountQuestion.implicitWidth + columnSpacing
+                                         + noAccountLink.implicitWidth <= column.width
+                                         - 2 * (loginView.compact ? 14 : 20) ? 2 : 1
+                                columnSpacing: 4
                                 rowSpacing: 2
                                 WDText {
+                                    id: noAccountQuestion
+                                    objectName: "noAccountQuestion"
                                     Layout.alignment: Qt.AlignHCenter
                                     text: qsTr("Don't have an account?")
                                     font.pixelSize: loginView.compact ? 11 : 12
                                 }
                                 WDLinkButton {
+                                    id: noAccountLink
                                     Layout.alignment: Qt.AlignHCenter
                                     objectName: "noAccountLink"
                                     text: qsTr("Contact your administrator")

@@ -28,6 +28,17 @@ RowLayout {
         Layout.preferredWidth: 44
         horizontalAlignment: TextInput.AlignHCenter
         placeholderText: group.placeholder
+        // The palette's own field, not the system's: a light box on a dark popover is unreadable.
+        color: WD.palette.textStrong
+        placeholderTextColor: WD.palette.textMuted
+        font.family: WD.fontFamily
+        background: Rectangle {
+            implicitHeight: 32
+            radius: 8
+            color: WD.palette.surfaceSoft
+            border.width: 1
+            border.color: WD.palette.border
+        }
         onTextEdited: {
             group.edited(text)
             if (text !== group.value)
