@@ -25,6 +25,7 @@ RowLayout {
     TextField {
         id: digits
         objectName: "digits"
+        Accessible.name: group.unit
         Layout.preferredWidth: 44
         horizontalAlignment: TextInput.AlignHCenter
         placeholderText: group.placeholder
@@ -40,6 +41,7 @@ RowLayout {
 
         WDSoftButton {
             objectName: "stepUp"
+            Accessible.name: qsTr("More %1").arg(group.unit)
             iconSquare: true
             glyph: "Plus"
             glyphSize: 10
@@ -47,6 +49,7 @@ RowLayout {
         }
         WDSoftButton {
             objectName: "stepDown"
+            Accessible.name: qsTr("Fewer %1").arg(group.unit)
             iconSquare: true
             glyph: "Minus"
             glyphSize: 10
