@@ -1,8 +1,5 @@
-#include "app/shell/ShellTestRig.h"
 #include "app/state/MainTab.h"
-#include "ui/root/RootViewModel.h"
-#include "ui/tracker/TaskMenuConfigRefresh.h"
-#include "ui/tracker/TrackerServices.h"
+#include "ui/root/SignedInScene.h"
 
 #include <QProcess>
 #include <QQmlComponent>
@@ -47,13 +44,6 @@ const char *const subScreenSources[][2] = {
      "ForgotPasswordView { anchors.fill: parent; initialEmail: 'anna@example.com' }"},
 };
 
-RemoteConfig configWithProjects()
-{
-    RemoteConfig config = EngineFixture::config(QStringLiteral("ask"), false);
-    config.projects = {{QStringLiteral("p1"), QStringLiteral("Website redesign")}};
-    return config;
-}
-
 } // namespace
 
 // Every screen as a screen reader meets it: the live accessibility tree, read over AT-SPI by a
@@ -64,26 +54,6 @@ class TestAccessibleNames : public QObject
     Q_OBJECT
 
 private:
-    struct SignedIn
-    {
-        SignedIn()
-        {
-            rig.finishRestore(true);
-            rig.appState->setHasRequiredPermissions(true);
-            rig.appState->setRemoteConfig(configWithProjects());
-            rig.sessionManager().applyConfig(configWithProjects());
-        }
-
-        ShellTestRig rig;
-        TaskMenuConfigRefresh refresh{{*rig.appState, rig.sessionManager(), rig.configSource, [] {
-                                           return QString();
-                                       }}};
-        TrackerServices services{
-            {*rig.appState, rig.sessionManager(), rig.engine.settings, rig.random, refresh}};
-        RootViewModel model{
-            {*rig.appState, rig.sessionManager(), rig.random, true, false, {}, nullptr, &services}};
-    };
-
     QQmlEngine m_engine;
 
     std::unique_ptr<QQuickView> showRoot(RootViewModel &model)
@@ -239,10 +209,9 @@ private Q_SLOTS:
     {
         QFETCH(int, tab);
         QFETCH(bool, tracking);
-        SignedIn scene;
+        SignedInScene scene;
         if (tracking) {
-            scene.rig.sessionManager().startTracking(
-                RemoteProject{QStringLiteral("p1"), QStringLiteral("Website redesign")});
+            scene.startTracking();
             QVERIFY(scene.rig.sessionManager().isTracking());
         }
         scene.model.selectTab(tab);

@@ -1,8 +1,5 @@
-#include "app/shell/ShellTestRig.h"
-#include "ui/root/RootViewModel.h"
-#include "ui/tracker/TaskMenuConfigRefresh.h"
+#include "ui/root/SignedInScene.h"
 #include "ui/tracker/TrackerActiveViewModel.h"
-#include "ui/tracker/TrackerServices.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -77,25 +74,13 @@ private Q_SLOTS:
 
     void escapeClosesTheDailyTargetForm()
     {
-        ShellTestRig rig;
-        rig.finishRestore(true);
-        rig.appState->setHasRequiredPermissions(true);
-        RemoteConfig config = EngineFixture::config(QStringLiteral("ask"), false);
-        config.projects = {{QStringLiteral("p1"), QStringLiteral("Website redesign")}};
-        rig.appState->setRemoteConfig(config);
-        rig.sessionManager().applyConfig(config);
-        TaskMenuConfigRefresh refresh{{*rig.appState, rig.sessionManager(), rig.configSource, [] {
-                                           return QString();
-                                       }}};
-        TrackerServices services{
-            {*rig.appState, rig.sessionManager(), rig.engine.settings, rig.random, refresh}};
-        RootViewModel model{
-            {*rig.appState, rig.sessionManager(), rig.random, true, false, {}, nullptr, &services}};
-        rig.sessionManager().startTracking(config.projects.first());
+        SignedInScene scene;
+        scene.startTracking();
 
         QQuickView view(&m_engine, nullptr);
         view.setResizeMode(QQuickView::SizeViewToRootObject);
-        view.setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(&model)}});
+        view.setInitialProperties(
+            {{QStringLiteral("viewModel"), QVariant::fromValue(&scene.model)}});
         view.setSource(
             QUrl(QStringLiteral("qrc:/qt-project.org/imports/Zuvevivezid/Root/qml/RootView.qml")));
         view.show();
