@@ -1,5 +1,6 @@
 #include "app/state/MainTab.h"
 #include "ui/root/SignedInScene.h"
+#include "ui/tracker/TrackerActiveViewModel.h"
 
 #include <QProcess>
 #include <QQmlComponent>
@@ -198,17 +199,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<bool>("tracking");
-        QTest::newRow("tracker, not tracking") << int(MainTab::Tracker) << false;
-        QTest::newRow("tracker, tracking") << int(MainTab::Tracker) << true;
-        QTest::newRow("summary") << int(MainTab::Summary) << false;
-        QTest::newRow("screenshots") << int(MainTab::Screenshots) << false;
-        QTest::newRow("settings") << int(MainTab::Settings) << false;
+        QTest::addColumn<bool>("targetForm");
+        QTest::newRow("tracker, not tracking") << int(MainTab::Tracker) << false << false;
+        QTest::newRow("tracker, tracking") << int(MainTab::Tracker) << true << false;
+        QTest::newRow("tracker, daily-target form") << int(MainTab::Tracker) << true << true;
+        QTest::newRow("summary") << int(MainTab::Summary) << false << false;
+        QTest::newRow("screenshots") << int(MainTab::Screenshots) << false << false;
+        QTest::newRow("settings") << int(MainTab::Settings) << false << false;
     }
 
     void signedInScreens()
     {
         QFETCH(int, tab);
         QFETCH(bool, tracking);
+        QFETCH(bool, targetForm);
         SignedInScene scene;
         if (tracking) {
             scene.startTracking();
@@ -218,6 +222,17 @@ private Q_SLOTS:
         const auto view = showRoot(scene.model);
         QVERIFY(view);
         QVERIFY(view->rootObject()->findChild<QQuickItem *>(QStringLiteral("signedInLayout")));
+        if (targetForm) {
+            auto *const active =
+                view->rootObject()->findChild<QQuickItem *>(QStringLiteral("trackerActiveView"));
+            QVERIFY(active);
+            auto *const tracker = active->property("viewModel").value<TrackerActiveViewModel *>();
+            tracker->openTargetForm();
+            QTRY_VERIFY(view->rootObject()
+                            ->findChild<QObject *>(QStringLiteral("targetForm"))
+                            ->property("opened")
+                            .toBool());
+        }
         checkTree(*view);
     }
 };
