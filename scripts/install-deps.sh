@@ -38,6 +38,8 @@ test_packages=(
     sway swaybg xdg-desktop-portal-wlr grim wtype mutter passwd util-linux
     xfce4-panel xfconf
     dpkg-dev appstream debootstrap
+    # The accessibility suite: the AT-SPI bus and registry, and a client that reads the tree
+    at-spi2-core gir1.2-atspi-2.0 python3-gi
 )
 
 # What the benchmarks add: synthetic input for the working day, and ffmpeg's x11grab as a

@@ -33,6 +33,9 @@ T.AbstractButton {
 
     focusPolicy: Qt.TabFocus
     hoverEnabled: false
+    // Return and Enter press the focused button as Space does.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
     Layout.fillWidth: look.fullWidth
 
     readonly property bool showsLeading: glyph !== "" || busy

@@ -68,6 +68,12 @@ Item {
         Item {
             objectName: "loginForm"
 
+            // Escape closes the no-account card from wherever the focus is on the screen.
+            Keys.onEscapePressed: event => {
+                event.accepted = loginView.showNoAccountInfo
+                loginView.showNoAccountInfo = false
+            }
+
             Flickable {
                 anchors.fill: parent
                 contentHeight: card.height + 2 * cardMargin
@@ -135,6 +141,9 @@ Item {
                                 TextField {
                                     id: emailField
                                     objectName: "emailField"
+                                    Accessible.name: qsTr("Email")
+                                    // Typing goes to the e-mail at once.
+                                    Component.onCompleted: forceActiveFocus()
                                     Layout.fillWidth: true
                                     placeholderText: qsTr("Email")
                                     placeholderTextColor: WD.palette.textMuted
@@ -159,6 +168,10 @@ Item {
                                 TextField {
                                     id: passwordField
                                     objectName: "passwordField"
+                                    Accessible.name: qsTr("Password")
+                                    // Qt withholds the name of a field that hides its text; a
+                                    // screen reader reads the description instead.
+                                    Accessible.description: qsTr("Password")
                                     Layout.fillWidth: true
                                     placeholderText: qsTr("Password")
                                     placeholderTextColor: WD.palette.textMuted
@@ -173,6 +186,9 @@ Item {
                                 AbstractButton {
                                     id: eye
                                     objectName: "passwordEye"
+                                    Accessible.name: ToolTip.text
+                                    // A click keeps the typing in the password.
+                                    focusPolicy: Qt.TabFocus
                                     readonly property string glyphName: model.showPassword ? "WDIconEyeOff" : "WDIconEye"
                                     implicitWidth: eyeGlyph.valid ? 17 : eyeText.implicitWidth
                                     implicitHeight: 17
@@ -329,6 +345,7 @@ Item {
                         }
                         WDLinkButton {
                             objectName: "noAccountCloseControl"
+                            Accessible.name: qsTr("Close")
                             glyph: "XMark"
                             glyphSize: 11
                             tint: WD.palette.textMuted

@@ -174,6 +174,11 @@ ColumnLayout {
                     Accessible.role: Accessible.ComboBox
                     Accessible.name: "Task"
                     Accessible.description: model.taskTitle
+                    Accessible.onPressAction: model.presentTaskMenu(taskField)
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: model.presentTaskMenu(taskField)
+                    Keys.onEnterPressed: model.presentTaskMenu(taskField)
+                    Keys.onSpacePressed: model.presentTaskMenu(taskField)
 
                     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
                     Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }

@@ -25,6 +25,7 @@ RowLayout {
     TextField {
         id: digits
         objectName: "digits"
+        Accessible.name: group.unit
         Layout.preferredWidth: 44
         horizontalAlignment: TextInput.AlignHCenter
         placeholderText: group.placeholder
@@ -51,6 +52,7 @@ RowLayout {
 
         WDSoftButton {
             objectName: "stepUp"
+            Accessible.name: qsTr("More %1").arg(group.unit)
             iconSquare: true
             glyph: "Plus"
             glyphSize: 10
@@ -58,6 +60,7 @@ RowLayout {
         }
         WDSoftButton {
             objectName: "stepDown"
+            Accessible.name: qsTr("Fewer %1").arg(group.unit)
             iconSquare: true
             glyph: "Minus"
             glyphSize: 10
