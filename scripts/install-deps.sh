@@ -33,7 +33,7 @@ run_packages=(
 # desktops (sway with the wlroots portal and grim, Mutter) run as an unprivileged user, and the
 # Debian package's build, its metadata check and its installation into a fresh Debian root.
 test_packages=(
-    qml6-module-qttest clang-format xdotool x11-xserver-utils desktop-file-utils
+    qml6-module-qttest clang-format xdotool x11-xserver-utils x11-utils desktop-file-utils
     sway swaybg xdg-desktop-portal-wlr grim wtype mutter passwd util-linux
     dpkg-dev appstream debootstrap
 )
