@@ -35,7 +35,7 @@ run_packages=(
 test_packages=(
     qml6-module-qttest clang-format xdotool x11-xserver-utils x11-utils desktop-file-utils
     sway swaybg xdg-desktop-portal-wlr grim wtype mutter passwd util-linux
-    dpkg-dev appstream debootstrap
+    dpkg-dev appstream debootstrap lintian
 )
 
 # What the benchmarks add: synthetic input for the working day, and ffmpeg's x11grab as a
