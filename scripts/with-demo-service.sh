@@ -31,7 +31,10 @@ if [ -f "$port_file" ] && grep -qx '[0-9]\{1,5\}' "$port_file"; then
     port=$(cat "$port_file")
 fi
 
-"$standin" --port "$port" --cert-dir "$state" --state "$state/state.json" >"$log" 2>&1 &
+# Emptied first: the last run's line names the same address, and the new process may not have
+# opened the log yet when it is first read.
+: >"$log"
+"$standin" --port "$port" --cert-dir "$state" --state "$state/state.json" >>"$log" 2>&1 &
 standin_pid=$!
 # It writes what it keeps when it stops: the next run must not start before that.
 trap 'kill "$standin_pid" 2>/dev/null || true; wait "$standin_pid" 2>/dev/null || true' EXIT
