@@ -34,10 +34,10 @@ run_packages=(
 # panel for the tray on it, and the Debian package's build, its metadata check and its
 # installation into a fresh Debian root.
 test_packages=(
-    qml6-module-qttest clang-format xdotool x11-xserver-utils desktop-file-utils
+    qml6-module-qttest clang-format xdotool x11-xserver-utils x11-utils desktop-file-utils
     sway swaybg xdg-desktop-portal-wlr grim wtype mutter passwd util-linux
     xfce4-panel xfconf
-    dpkg-dev appstream debootstrap
+    dpkg-dev appstream debootstrap lintian
     # The accessibility suite: the AT-SPI bus and registry, and a client that reads the tree
     at-spi2-core gir1.2-atspi-2.0 python3-gi
 )
