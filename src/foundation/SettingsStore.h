@@ -11,7 +11,8 @@
 // file in the data folder and rewritten atomically on every change, so a crash or a kill leaves
 // the previous or the new file, never a torn one. A write that cannot be confirmed on the disk
 // keeps the old file and posts NotificationHub::preferencesCannotBeWritten once per failure
-// streak. A file found damaged is moved aside and what still reads in it is kept.
+// streak, and preferencesCanBeWrittenAgain when the streak ends. A file found damaged is moved
+// aside and what still reads in it is kept.
 //
 // Thread-safe: every call may come from any thread. Values keep their JSON type across runs: a
 // text stays a text, a flag a flag, a number a number (integers read back as integers).
@@ -58,9 +59,17 @@ private:
     void recoverDamagedFile(const QByteArray &contents);
     QString moveDamagedFileAside() const;
     void setValue(const QString &key, const QJsonValue &value);
-    // Answers whether this write began a failure streak, to be posted once the lock is released.
-    bool persistLocked();
-    static void postWriteFailure();
+    enum class StreakChange
+    {
+        None,
+        FailureBegan,
+        FailureEnded,
+    };
+
+    // Answers whether this write began or ended a failure streak, to be posted once the lock is
+    // released.
+    StreakChange persistLocked();
+    static void post(StreakChange change);
 
     const QString m_filePath;
     mutable QMutex m_mutex;
