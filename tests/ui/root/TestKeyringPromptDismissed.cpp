@@ -1,13 +1,11 @@
 #include "../settings/SettingsRootView.h"
 #include "app/shell/ShellTestRig.h"
 #include "support/KeyringItem.h"
+#include "support/PromptingKeyring.h"
 #include "support/TestEnvironment.h"
 #include "ui/root/RootViewModel.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
 #include <QDir>
 #include <QProcess>
 #include <QQuickItem>
@@ -19,26 +17,9 @@
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_RootPlugin)
 
+using namespace PromptingKeyring;
+
 namespace {
-
-const QString secretsService = QStringLiteral("org.freedesktop.secrets");
-const QString secretsPath = QStringLiteral("/org/freedesktop/secrets");
-
-QDBusMessage callSecrets(const QString &path, const QString &interface, const QString &method,
-                         const QVariantList &arguments = {})
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(secretsService, path, interface, method);
-    call.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(call);
-}
-
-QDBusObjectPath defaultCollection()
-{
-    const QDBusMessage alias =
-        callSecrets(secretsPath, QStringLiteral("org.freedesktop.Secret.Service"),
-                    QStringLiteral("ReadAlias"), {QStringLiteral("default")});
-    return qdbus_cast<QDBusObjectPath>(alias.arguments().value(0));
-}
 
 // Runs xdotool on the suite's display; answers whether it found a window.
 bool xdotool(const QStringList &arguments)
@@ -69,16 +50,6 @@ void pressEscapeInThePrompt()
                                        QStringLiteral("Escape")});
 }
 
-AuthTokens storedTokens()
-{
-    AuthTokens tokens;
-    tokens.accessToken = QStringLiteral("stored-access");
-    tokens.refreshToken = QStringLiteral("stored-refresh");
-    tokens.expiresAtRaw = QStringLiteral("2027-01-15T08:00:00Z");
-    tokens.refreshExpiresAtRaw = QStringLiteral("2027-02-14T08:00:00Z");
-    return tokens;
-}
-
 } // namespace
 
 // The real gnome-keyring of a session of this suite's own, whose prompts the person cancels: the
@@ -100,37 +71,19 @@ private:
 void TestKeyringPromptDismissed::initTestCase()
 {
     ZUV_REQUIRE_KEYRING();
-    qDBusRegisterMetaType<QMap<QString, QString>>();
-    // The prompts open on the suite's display, as on a desktop.
-    QDBusMessage environment = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
-    environment << QVariant::fromValue(
-        QMap<QString, QString>{{QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY")}});
-    QCOMPARE(QDBusConnection::sessionBus().call(environment).type(), QDBusMessage::ReplyMessage);
+    QVERIFY(promptOnThisDisplay());
 }
 
 void TestKeyringPromptDismissed::dismissedUnlockShowsTheSignInAndSaysWhy()
 {
     KeychainService(m_service).saveAuthTokens(storedTokens());
     QCOMPARE(keyringItemTokens(m_service), storedTokens());
-    const QDBusMessage locked = callSecrets(
-        secretsPath, QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"),
-        {QVariant::fromValue(QList<QDBusObjectPath>{defaultCollection()})});
-    QCOMPARE(locked.type(), QDBusMessage::ReplyMessage);
+    QVERIFY(lockDefaultCollection());
 
+    KeychainService keychain(m_service);
     ShellTestRig rig(false);
     rig.engine.createManager();
-    KeychainService keychain(m_service);
-    AppStateManager state(AppStateManager::Dependencies{
-        .restoreAuth = AppStateManager::defaultRestoreAuth(keychain, true),
-        .probePermissions = [] { return true; },
-        .slowRestoreAfterNanoseconds = AppStateManager::defaultSlowRestoreAfterNanoseconds,
-        .remoteConfigService = rig.configSource,
-        .alerts = rig.alerts,
-        .scheduler = rig.scheduler,
-        .clock = systemClock(),
-    });
+    AppStateManager &state = rig.createAppStateReadingKeyring(keychain);
     RootViewModel root(
         RootViewModel::Dependencies{state, rig.sessionManager(), rig.random, true, false, {}});
     QQmlEngine engine;
