@@ -184,6 +184,18 @@ void SettingsStore::setValue(const QString &key, const QJsonValue &value)
     post(change);
 }
 
+void SettingsStore::retryFailedWrite()
+{
+    StreakChange change = StreakChange::None;
+    {
+        const QMutexLocker locker(&m_mutex);
+        if (!m_reportedWriteFailure)
+            return;
+        change = persistLocked();
+    }
+    post(change);
+}
+
 SettingsStore::StreakChange SettingsStore::persistLocked()
 {
     if (m_filePath.isEmpty())

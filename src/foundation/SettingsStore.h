@@ -35,6 +35,9 @@ public:
     SettingsStore &operator=(const SettingsStore &) = delete;
 
     QString filePath() const { return m_filePath; }
+    // Writes again what a failed write left in memory only; nothing when the last write landed.
+    // Nothing else may change for a while, and the person must learn when the disk takes it.
+    void retryFailedWrite();
     // Set when the file was damaged at load; the store cannot tell the person itself, since it
     // exists before anything that could.
     std::optional<Damage> damageFound() const { return m_damage; }

@@ -160,6 +160,8 @@ AppStateManager &ApplicationContext::createAppState()
         AppStateManager::defaultProbePermissions(),
         AppStateManager::defaultSlowRestoreAfterNanoseconds, *m_configService, m_dialogs,
         systemDelayScheduler(), systemClock()});
+    m_appState->localDataAlerts().setPreferencesRetry(
+        [settings = m_settings.get()] { settings->retryFailedWrite(); });
     // Told on the keychain thread; the state lives on this one, and may be gone by then.
     KeychainService::shared().setSignInNotRememberedListener(
         [state = QPointer<AppStateManager>(m_appState.get())] {

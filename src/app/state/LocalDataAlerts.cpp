@@ -9,6 +9,11 @@ LocalDataAlerts::LocalDataAlerts(AlertPresenter &alerts, QObject *parent)
 {
     // Queued: the store posts while it holds its lock. Every one is a notice, never modal: damage
     // found while tracking (a captures folder replaced) must leave Stop within reach.
+    m_preferencesRetry.setInterval(preferencesRetryInterval);
+    connect(&m_preferencesRetry, &QTimer::timeout, this, [this] {
+        if (m_retryPreferences)
+            m_retryPreferences();
+    });
     NotificationHub &hub = NotificationHub::instance();
     connect(
         &hub, &NotificationHub::localDatabaseWasDamaged, this,
@@ -56,6 +61,8 @@ void LocalDataAlerts::writeFailed(Writer writer, int lostCaptures)
     const bool changed = raised || (m_failing & writer) == 0 || lostCaptures > 0;
     m_failing |= writer;
     m_lostCaptures += lostCaptures;
+    if (writer == Preferences)
+        m_preferencesRetry.start();
     if (changed)
         Q_EMIT cannotSaveChanged();
     if (raised)
@@ -67,6 +74,8 @@ void LocalDataAlerts::writeLanded(Writer writer)
     if ((m_failing & writer) == 0)
         return;
     m_failing &= ~static_cast<unsigned>(writer);
+    if (writer == Preferences)
+        m_preferencesRetry.stop();
     // A later fault counts its own lost screenshots.
     if (m_failing == 0)
         m_lostCaptures = 0;

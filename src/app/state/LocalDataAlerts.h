@@ -2,6 +2,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
 
 class AlertPresenter;
 
@@ -29,6 +33,11 @@ public:
     static QString cannotSaveMessage();
     static QString cannotSaveInformative(int lostCaptures);
 
+    // How often the preferences are written again while they fail: nothing else may change them
+    // after a session ends, and the banner must go once the disk takes them.
+    static constexpr std::chrono::seconds preferencesRetryInterval{5};
+    void setPreferencesRetry(std::function<void()> retry) { m_retryPreferences = std::move(retry); }
+
     bool cannotSave() const { return m_failing != 0; }
     QString cannotSaveText() const;
 
@@ -51,4 +60,6 @@ private:
     AlertPresenter &m_alerts;
     unsigned m_failing = 0;
     int m_lostCaptures = 0;
+    std::function<void()> m_retryPreferences;
+    QTimer m_preferencesRetry;
 };

@@ -49,6 +49,7 @@ void TestCannotSaveOnFullDisk::raisedOnceWhileFullAndGoneOnceWritesLand()
         disk.filePath(QStringLiteral("zuvevivezid.sqlite")),
         [] { return QStringLiteral("global"); }, clock);
     SettingsStore settings(disk.filePath(QStringLiteral("preferences.json")));
+    alerts.setPreferencesRetry([&settings] { settings.retryFailedWrite(); });
     Session session = runningSession(clock);
     store->saveActiveSession(session);
     settings.setInteger(QStringLiteral("mark"), 1);
@@ -82,8 +83,12 @@ void TestCannotSaveOnFullDisk::raisedOnceWhileFullAndGoneOnceWritesLand()
     QCOMPARE(databaseBack.size(), 1);
     QCoreApplication::processEvents();
     QVERIFY(alerts.cannotSave());
-    settings.setInteger(QStringLiteral("mark"), 100);
-    QTRY_VERIFY(!alerts.cannotSave());
+    // Nothing changes the preferences any more (the session has ended): they are written again
+    // on their own.
+    QTRY_VERIFY_WITH_TIMEOUT(!alerts.cannotSave(), 30'000);
+    QCOMPARE(SettingsStore(disk.filePath(QStringLiteral("preferences.json")))
+                 .integer(QStringLiteral("mark")),
+             21);
     QCOMPARE(raised.size(), 1);
     QVERIFY(alerts.cannotSaveText().isEmpty());
 }
