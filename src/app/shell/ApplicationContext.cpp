@@ -47,7 +47,9 @@
 #include "upload/UploadHttpClient.h"
 #include "upload/UploadService.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 
 ApplicationContext::ApplicationContext(QObject *parent)
     : QObject(parent)
@@ -158,6 +160,19 @@ AppStateManager &ApplicationContext::createAppState()
         AppStateManager::defaultProbePermissions(),
         AppStateManager::defaultSlowRestoreAfterNanoseconds, *m_configService, m_dialogs,
         systemDelayScheduler(), systemClock()});
+    m_appState->localDataAlerts().setPreferencesRetry(
+        [settings = m_settings.get()] { settings->retryFailedWrite(); });
+    // Told on the keychain thread; the state lives on this one, and may be gone by then.
+    KeychainService::shared().setSignInNotRememberedListener(
+        [state = QPointer<AppStateManager>(m_appState.get())] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [state] {
+                    if (state)
+                        state->keyringNotice().tell(KeyringNotice::Kind::SignInNotRemembered);
+                },
+                Qt::QueuedConnection);
+        });
     // The preferences were read before anything could tell the person; now something listens.
     if (const std::optional<SettingsStore::Damage> damage = m_settings->damageFound()) {
         Q_EMIT NotificationHub::instance().localFileWasDamaged(
