@@ -1,6 +1,9 @@
 #include "app/shell/ApplicationAssembly.h"
 
+#include "app/shell/ActivationToken.h"
 #include "app/shell/DesktopPalette.h"
+#include "app/shell/SingleInstanceGuard.h"
+#include "app/shell/StartupStage.h"
 #include "foundation/AppPaths.h"
 #include "foundation/HeapPolicy.h"
 #include "foundation/Log.h"
@@ -17,6 +20,7 @@ namespace {
 StartupSequence &ranStartup(StartupSequence &startup)
 {
     startup.run();
+    StartupStage::begin("the shell");
     return startup;
 }
 
@@ -77,4 +81,20 @@ ApplicationAssembly::ApplicationAssembly()
     m_context.setWindowActions([this] { m_shell.activateApplication(); },
                                [this] { return m_shell.raiseMainWindow(); });
     m_shell.setSignIn(m_context.signInBackend(), m_context.signInCompletion());
+}
+
+void ApplicationAssembly::install()
+{
+    StartupStage::begin("the tray and the window");
+    m_shell.install();
+    StartupStage::begin("the event loop");
+}
+
+void ApplicationAssembly::bringWindowForwardOnRequest(SingleInstanceGuard &instance)
+{
+    QObject::connect(&instance, &SingleInstanceGuard::showWindowRequested, &m_shell,
+                     [this](const QByteArray &activationToken) {
+                         ActivationToken::useForNextActivation(activationToken);
+                         m_shell.showMainWindow(true);
+                     });
 }

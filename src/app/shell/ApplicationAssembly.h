@@ -4,6 +4,8 @@
 #include "app/shell/StartupSequence.h"
 #include "app/shell/TrayShell.h"
 
+class SingleInstanceGuard;
+
 // The running application as one piece: the composition root, its start-up run, and the shell
 // over both, wired to each other. The executable makes one, and so does any harness that has to
 // meet the product exactly as a user does.
@@ -30,7 +32,10 @@ public:
     StartupSequence &startup() { return m_startup; }
     TrayShell &shell() { return m_shell; }
 
-    void install() { m_shell.install(); }
+    void install();
+    // A later launch's request brings the main window forward, with the desktop's token the
+    // later launch came with.
+    void bringWindowForwardOnRequest(SingleInstanceGuard &instance);
 
 private:
     // In this order: the shell goes first, then the start-up's observers, then the context.

@@ -7,6 +7,7 @@
 #include "api/auth/AuthService.h"
 #include "api/report/ScreenshotReportCache.h"
 #include "app/config/APITimeZoneResolver.h"
+#include "app/shell/StartupStage.h"
 #include "app/state/AppStateManager.h"
 #include "app/state/DelayScheduler.h"
 #include "app/state/MainThreadWatchdog.h"
@@ -53,10 +54,12 @@ ApplicationContext::ApplicationContext(QObject *parent)
     : QObject(parent)
     , m_dataFolder(AppPaths::dataFolder())
 {
+    StartupStage::begin("the preferences");
     m_settings = std::make_unique<SettingsStore>(
         QDir(m_dataFolder).filePath(QString::fromLatin1(SettingsStore::defaultFileName)));
     m_domainStorage = std::make_unique<DomainStorage>(*m_settings);
     m_endpoints = std::make_unique<APIEndpoints>(*m_domainStorage);
+    StartupStage::begin("the service client and the keyring");
     m_api = std::make_unique<APIClient>(*m_endpoints, KeychainService::shared());
     // A launch whose keyring could not answer (locked, its prompt dismissed) asks again as soon
     // as it may.
@@ -177,10 +180,12 @@ SessionManager &ApplicationContext::createSessionManager()
     };
     const QString capturesBase = ScreenCaptureService::capturesBaseDirectory();
 
+    StartupStage::begin("the database");
     m_store = std::make_unique<SQLiteStore>(
         QDir(m_dataFolder).filePath(QString::fromLatin1(SQLiteStore::databaseFileName)), domainKey,
         systemClock());
     m_deviceIds = std::make_unique<DeviceIdProvider>(*m_settings);
+    StartupStage::begin("the upload queue");
     m_retry = std::make_unique<RetryManager>(systemClock(), systemRandomSource());
     m_network = std::make_unique<NetworkMonitor>();
     m_uploadHttp =
@@ -189,11 +194,13 @@ SessionManager &ApplicationContext::createSessionManager()
         *m_store, *m_uploadHttp, *m_retry, *m_settings, *m_deviceIds, systemClock(),
         systemRandomSource(), domainKey, capturesBase, m_network.get()});
 
+    StartupStage::begin("the input and idle sources");
     m_activityTracker =
         std::make_unique<ActivityTracker>(PlatformServices::createInputEventSource());
     m_idleTime = PlatformServices::createIdleTimeSource();
     m_idleDetector = std::make_unique<IdleDetector>(*m_activityTracker, *m_idleTime);
 
+    StartupStage::begin("screen capture");
     ScreenCaptureService::Dependencies capture;
     capture.capturesBaseDirectory = capturesBase;
     capture.domainKey = domainKey;
@@ -203,9 +210,11 @@ SessionManager &ApplicationContext::createSessionManager()
     };
     capture.backend = PlatformServices::createDisplayCaptureBackend(*m_settings);
     m_capture = std::make_unique<ScreenCaptureService>(std::move(capture));
+    StartupStage::begin("the sleep and suspend sources");
     m_sleepSource = std::make_unique<LogindSleepSource>();
     m_suspendClock = std::make_unique<BootTimeSuspendClock>();
 
+    StartupStage::begin("the session manager and its stored sessions");
     m_sessionManager = std::make_unique<SessionManager>(SessionManager::Dependencies{
         *m_store, *m_settings, systemClock(), *m_uploads, *m_activityTracker, *m_idleDetector,
         *m_capture, *m_domainStorage, SessionManager::PermissionChecks::system(),

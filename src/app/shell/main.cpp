@@ -1,7 +1,6 @@
 #include "app/shell/ApplicationAssembly.h"
 #include "app/shell/LaunchGate.h"
 #include "app/shell/ShellDialogs.h"
-#include "app/shell/TrayShell.h"
 #include "foundation/AppPaths.h"
 #include "platform/logind/TerminationSignalQuitter.h"
 
@@ -24,9 +23,7 @@ int main(int argc, char *argv[])
     TerminationSignalQuitter quitter;
 
     ApplicationAssembly application;
-    TrayShell &shell = application.shell();
-    QObject::connect(&instance, &SingleInstanceGuard::showWindowRequested, &shell,
-                     [&shell] { shell.showMainWindow(true); });
+    application.bringWindowForwardOnRequest(instance);
     application.install();
 
     return QApplication::exec();
