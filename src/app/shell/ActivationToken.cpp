@@ -31,6 +31,11 @@ bool isWellFormed(const QByteArray &token)
            std::all_of(token.cbegin(), token.cend(), [](char c) { return c > ' ' && c < 0x7f; });
 }
 
+void forgetThisLaunchs()
+{
+    qunsetenv(waylandVariable);
+}
+
 void useForNextActivation(const QByteArray &token)
 {
     if (!isWellFormed(token) || QGuiApplication::platformName() != QLatin1String("wayland"))

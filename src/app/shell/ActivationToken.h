@@ -20,6 +20,11 @@ QByteArray ofThisLaunch();
 // Printable ASCII without spaces, of bounded length; the only tokens ever passed on or used.
 bool isWellFormed(const QByteArray &token);
 
+// The running instance shows its window at launch without taking the focus, so its own launch
+// token is never used; left in the environment, Qt's Wayland plugin would spend it, stale, on the
+// window's first activation (a click on the tray icon) instead of asking for a fresh one.
+void forgetThisLaunchs();
+
 // The next activation of one of this process's windows on Wayland uses the token (Qt's Wayland
 // plugin reads it from XDG_ACTIVATION_TOKEN and clears it once used). Ignored when malformed or
 // when the windows are not on Wayland, where there is no way to hand a token to Qt.

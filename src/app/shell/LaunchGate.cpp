@@ -49,8 +49,10 @@ std::optional<int> LaunchGate::runOrHandOver(SingleInstanceGuard &instance, QDea
     // only once its event loop runs; one that ends meanwhile leaves the lock to this launch.
     forever
     {
-        if (instance.tryToRun())
+        if (instance.tryToRun()) {
+            ActivationToken::forgetThisLaunchs();
             return std::nullopt;
+        }
         if (!instance.isHeldByAnotherInstance()) {
             return refuse(QString::fromLatin1(cannotStartTitle),
                           QStringLiteral("The data folder %1 cannot be used: %2")

@@ -101,6 +101,15 @@ private Q_SLOTS:
                              expected});
     }
 
+    void theRunningInstanceDoesNotKeepItsOwnLaunchToken()
+    {
+        qputenv("XDG_ACTIVATION_TOKEN", "launch_TIME1");
+        QTemporaryDir folder;
+        Launch first(folder.path());
+        QCOMPARE(first.gate->admit(), std::nullopt);
+        QVERIFY(qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN"));
+    }
+
     void aRunningInstanceThatAnswersEndsTheLaunchQuietly()
     {
         QTemporaryDir folder;
