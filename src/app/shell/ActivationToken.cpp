@@ -31,7 +31,7 @@ bool isWellFormed(const QByteArray &token)
            std::all_of(token.cbegin(), token.cend(), [](char c) { return c > ' ' && c < 0x7f; });
 }
 
-void forgetThisLaunchs()
+void forgetOwnLaunchToken()
 {
     qunsetenv(waylandVariable);
 }
@@ -40,7 +40,6 @@ void useForNextActivation(const QByteArray &token)
 {
     if (!isWellFormed(token) || QGuiApplication::platformName() != QLatin1String("wayland"))
         return;
-    // The running instance's own launch token is long stale; this one replaces it.
     qputenv(waylandVariable, token);
     zuvInfo(lcLegacyShell) << "The window is brought forward with the launching desktop's token";
 }

@@ -23,7 +23,7 @@ bool isWellFormed(const QByteArray &token);
 // The running instance shows its window at launch without taking the focus, so its own launch
 // token is never used; left in the environment, Qt's Wayland plugin would spend it, stale, on the
 // window's first activation (a click on the tray icon) instead of asking for a fresh one.
-void forgetThisLaunchs();
+void forgetOwnLaunchToken();
 
 // The next activation of one of this process's windows on Wayland uses the token (Qt's Wayland
 // plugin reads it from XDG_ACTIVATION_TOKEN and clears it once used). Ignored when malformed or

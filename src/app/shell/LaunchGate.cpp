@@ -50,7 +50,7 @@ std::optional<int> LaunchGate::runOrHandOver(SingleInstanceGuard &instance, QDea
     forever
     {
         if (instance.tryToRun()) {
-            ActivationToken::forgetThisLaunchs();
+            ActivationToken::forgetOwnLaunchToken();
             return std::nullopt;
         }
         if (!instance.isHeldByAnotherInstance()) {

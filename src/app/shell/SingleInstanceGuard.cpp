@@ -14,6 +14,10 @@
 
 namespace {
 
+static_assert(SingleInstanceGuard::maximumRequestLength >
+                  ActivationToken::maximumLength + sizeof("show-window \n"),
+              "a request with the longest token is still read");
+
 QString serverNameFor(const QString &dataFolder)
 {
     const QByteArray folderHash =
@@ -139,7 +143,7 @@ void SingleInstanceGuard::acceptConnections()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (socket->canReadLine())
                 answerRequest(*socket);
-            else if (socket->bytesAvailable() > ActivationToken::maximumLength + 64)
+            else if (socket->bytesAvailable() > maximumRequestLength)
                 socket->disconnectFromServer();
         });
     }

@@ -23,6 +23,8 @@ public:
     static constexpr const char *lockFileName = "zuvevivezid.lock";
     static constexpr const char *showWindowMessage = "show-window\n";
     static constexpr const char *answerMessage = "ok\n";
+    // A longer line is no request; its sender is cut off rather than buffered.
+    static constexpr qint64 maximumRequestLength = 600;
 
     enum class Answer
     {
