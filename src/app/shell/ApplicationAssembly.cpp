@@ -2,12 +2,15 @@
 
 #include "app/shell/ActivationToken.h"
 #include "app/shell/DesktopPalette.h"
+#include "app/shell/LaunchGate.h"
+#include "app/shell/ShellDialogs.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/StartupStage.h"
 #include "foundation/AppPaths.h"
 #include "foundation/HeapPolicy.h"
 #include "foundation/Log.h"
 #include "foundation/RandomSource.h"
+#include "platform/logind/TerminationSignalQuitter.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -81,6 +84,26 @@ ApplicationAssembly::ApplicationAssembly()
     m_context.setWindowActions([this] { m_shell.activateApplication(); },
                                [this] { return m_shell.raiseMainWindow(); });
     m_shell.setSignIn(m_context.signInBackend(), m_context.signInCompletion());
+}
+
+int ApplicationAssembly::runAsExecutable(int argc, char *argv[], const Run &run)
+{
+    prepareProcessBeforeApplication();
+    QApplication app(argc, argv);
+    prepareProcess();
+
+    MessageBoxDialogs launchDialogs;
+    LaunchGate gate(AppPaths::dataFolderLocation(), launchDialogs);
+    if (const std::optional<int> exitStatus = gate.admit())
+        return *exitStatus;
+
+    // SIGTERM and SIGINT end the event loop like Quit does, so the session is saved.
+    TerminationSignalQuitter quitter;
+
+    ApplicationAssembly application;
+    application.bringWindowForwardOnRequest(*gate.instance());
+    application.install();
+    return run ? run(application) : QApplication::exec();
 }
 
 void ApplicationAssembly::install()

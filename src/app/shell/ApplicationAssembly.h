@@ -4,6 +4,8 @@
 #include "app/shell/StartupSequence.h"
 #include "app/shell/TrayShell.h"
 
+#include <functional>
+
 class SingleInstanceGuard;
 
 // The running application as one piece: the composition root, its start-up run, and the shell
@@ -22,6 +24,15 @@ public:
     // own colours. Called once, right after the QApplication exists, by the executable and by
     // any harness that runs the assembly.
     static void prepareProcess();
+
+    // Returns the exit status once the installed application has run.
+    using Run = std::function<int(ApplicationAssembly &)>;
+
+    // The executable's whole life: the process set-up, the launch gate (a later launch hands over
+    // to the running instance and ends), the assembly answering later launches, and its install.
+    // Then `run` (by default the event loop) decides the exit status; harnesses that have to meet
+    // the product exactly as a user does pass their own, which ends in the event loop too.
+    static int runAsExecutable(int argc, char *argv[], const Run &run = {});
 
     // Runs the start-up sequence; the shell shows nothing until install().
     ApplicationAssembly();

@@ -5,10 +5,6 @@
 //
 //   zuv-launch-child
 #include "app/shell/ApplicationAssembly.h"
-#include "app/shell/LaunchGate.h"
-#include "app/shell/ShellDialogs.h"
-#include "foundation/AppPaths.h"
-#include "platform/logind/TerminationSignalQuitter.h"
 
 #include <QApplication>
 #include <QQuickWindow>
@@ -36,33 +32,22 @@ QQuickWindow *mainWindow()
 
 int main(int argc, char *argv[])
 {
-    ApplicationAssembly::prepareProcessBeforeApplication();
-    QApplication app(argc, argv);
-    ApplicationAssembly::prepareProcess();
-
-    MessageBoxDialogs launchDialogs;
-    LaunchGate gate(AppPaths::dataFolderLocation(), launchDialogs);
-    if (const std::optional<int> exitStatus = gate.admit())
-        return *exitStatus;
-    TerminationSignalQuitter quitter;
-
-    ApplicationAssembly application;
-    application.bringWindowForwardOnRequest(*gate.instance());
-    application.install();
-    QQuickWindow *window = mainWindow();
-    if (!window) {
-        say("no main window");
-        return 1;
-    }
-    QObject::connect(window, &QWindow::activeChanged, window,
-                     [window] { say(window->isActive() ? "active" : "inactive"); });
-    auto shown = std::make_shared<QMetaObject::Connection>();
-    *shown = QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, shown] {
-        QObject::disconnect(*shown);
-        say("shown");
-        window->showMinimized();
-        say("minimized");
+    return ApplicationAssembly::runAsExecutable(argc, argv, [](ApplicationAssembly &) {
+        QQuickWindow *window = mainWindow();
+        if (!window) {
+            say("no main window");
+            return 1;
+        }
+        QObject::connect(window, &QWindow::activeChanged, window,
+                         [window] { say(window->isActive() ? "active" : "inactive"); });
+        auto shown = std::make_shared<QMetaObject::Connection>();
+        *shown = QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, shown] {
+            QObject::disconnect(*shown);
+            say("shown");
+            window->showMinimized();
+            say("minimized");
+        });
+        say("launched");
+        return QApplication::exec();
     });
-    say("launched");
-    return QApplication::exec();
 }
