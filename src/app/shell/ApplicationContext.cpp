@@ -54,6 +54,11 @@ ApplicationContext::ApplicationContext(QObject *parent)
     : QObject(parent)
     , m_dataFolder(AppPaths::dataFolder())
 {
+    // Before the keyring's first job. Both load GLib's D-Bus types on first use (the network's
+    // reachability through GIO's monitor, the keyring through libsecret); when the two first uses
+    // meet on two threads, GLib's type registration deadlocks and the launch hangs for good.
+    StartupStage::begin("the network's reachability");
+    m_network = std::make_unique<NetworkMonitor>();
     StartupStage::begin("the preferences");
     m_settings = std::make_unique<SettingsStore>(
         QDir(m_dataFolder).filePath(QString::fromLatin1(SettingsStore::defaultFileName)));
@@ -187,7 +192,6 @@ SessionManager &ApplicationContext::createSessionManager()
     m_deviceIds = std::make_unique<DeviceIdProvider>(*m_settings);
     StartupStage::begin("the upload queue");
     m_retry = std::make_unique<RetryManager>(systemClock(), systemRandomSource());
-    m_network = std::make_unique<NetworkMonitor>();
     m_uploadHttp =
         std::make_unique<UploadHttpClient>(*m_endpoints, KeychainService::shared(), m_auth.get());
     m_uploads = std::make_unique<UploadService>(UploadService::Dependencies{
