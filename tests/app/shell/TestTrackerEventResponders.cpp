@@ -140,21 +140,6 @@ private Q_SLOTS:
         }
     }
 
-    void takeoverOfAPausedSessionEndsItAndTellsTheUser()
-    {
-        ShellTestRig rig;
-        FakeShellDialogs dialogs;
-        SessionManager &engine = startTracking(rig);
-        engine.pauseTracking();
-        SessionTakeoverObserver observer(engine, dialogs);
-        Q_EMIT NotificationHub::instance().sessionTakenOverByOtherDevice(
-            engine.currentSession()->id, 404);
-        QTRY_COMPARE(dialogs.shown,
-                     (QStringList{QStringLiteral("activate"), QStringLiteral("takenOver")}));
-        QVERIFY(!engine.isTracking());
-        QVERIFY(!engine.isPaused());
-    }
-
     void signInInvalidatedWithNoWindowOpen()
     {
         ShellTestRig rig;

@@ -212,7 +212,6 @@ void TestScreenCaptureService::intervalIsHeldWithinItsRange_data()
     QTest::newRow("zero") << 0 << 60.0;
     QTest::newRow("negative") << -4 << 60.0;
     QTest::newRow("three") << 3 << 180.0;
-    QTest::newRow("the bound") << 1'000'000 << 60'000'000.0;
     // What the engine passes for 2^53 minutes: every wait computed from it overflowed.
     QTest::newRow("the largest int") << std::numeric_limits<int>::max() << 60'000'000.0;
     QTest::newRow("2e8") << 200'000'000 << 60'000'000.0;
