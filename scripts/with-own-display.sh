@@ -14,21 +14,34 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses; Xvfb writes the one it took to the descriptor we give it.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1920x1080x24 +extension RANDR -nolisten tcp -noreset \
-    >"$log" 2>&1 &
-xvfb_pid=$!
-display_number=""
-for _ in $(seq 1 300); do
-    if read -r -t 0.1 -u "$display_fd" display_number && [ -n "$display_number" ]; then break; fi
+# Starts Xvfb on a display number nobody uses (it writes the one it took to the descriptor we
+# give it) and sets DISPLAY once it accepts clients; fails when it has not within 20 seconds.
+start_xvfb() {
+    local display_fd display_number=""
+    exec {display_fd}<> <(:)
+    Xvfb -displayfd "$display_fd" -screen 0 1920x1080x24 +extension RANDR -nolisten tcp -noreset \
+        >"$log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 200); do
+        if read -r -t 0.1 -u "$display_fd" display_number && [ -n "$display_number" ]; then break; fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+    done
+    exec {display_fd}>&-
+    [ -n "$display_number" ] || return 1
+    export DISPLAY=":$display_number"
+}
+
+# Many servers starting at once on a loaded machine can leave one stuck on its way up: a fresh
+# one then takes its place.
+for attempt in 1 2 3; do
+    start_xvfb && break
+    kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+    if [ "$attempt" = 3 ]; then
+        echo "with-own-display: Xvfb did not start" >&2
+        cat "$log" >&2
+        exit 1
+    fi
 done
-if [ -z "$display_number" ]; then
-    echo "with-own-display: Xvfb did not start" >&2
-    cat "$log" >&2
-    exit 1
-fi
-exec {display_fd}>&-
-export DISPLAY=":$display_number"
 
 "$@"
