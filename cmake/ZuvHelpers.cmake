@@ -22,11 +22,17 @@ function(zuv_add_library name)
     zuv_apply_compile_options(${name})
 endfunction()
 
-# zuv_add_test(NAME SOURCES ... LIBS ... [LABELS unit|x11|keyring|integration] [TIMEOUT s])
+# zuv_add_test(NAME SOURCES ... LIBS ... [LABELS unit|x11|keyring|integration] [TIMEOUT s]
+#              [COST s] [PASSES pass=function[:row] ...])
 # One Qt Test executable per unit under test, registered with CTest. The label decides where the
-# test command runs it: "unit" suites also run in the sanitizer build.
+# test command runs it: "unit" suites also run in the sanitizer build; "x11" suites run each on an
+# Xvfb of its own (scripts/with-own-display.sh), so they need no lock on a shared display. COST,
+# about the seconds the suite takes, lets CTest start the long ones first on a run without timing
+# data of its own. PASSES registers one CTest entry per named pass instead (NAME_pass, running
+# that test function or data row alone), so the passes of a long suite run side by side; TIMEOUT
+# and COST are then each pass's.
 function(zuv_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;COST" "SOURCES;LIBS;LABELS;PASSES" ${ARGN})
     # While a suite is being written its sources may not exist yet; leave it out locally, but
     # never under CI, where a missing file is a broken tree.
     foreach(source IN LISTS ARG_SOURCES)
@@ -42,7 +48,6 @@ function(zuv_add_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test zuv_test_support ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     zuv_apply_compile_options(${name})
-    add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_LABELS)
         set(ARG_LABELS unit)
     endif()
@@ -50,13 +55,31 @@ function(zuv_add_test name)
         set(ARG_TIMEOUT 120)
     endif()
     set(env "ZUV_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}")
-    if(NOT "x11" IN_LIST ARG_LABELS)
+    set(launcher "")
+    if("x11" IN_LIST ARG_LABELS)
+        set(launcher ${PROJECT_SOURCE_DIR}/scripts/with-own-display.sh)
+    else()
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "${env}")
-    # Suites that inject input into, or capture, the one test display must not overlap.
-    if("x11" IN_LIST ARG_LABELS)
-        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11-display)
+    set(entries ${name})
+    set(arguments_${name} "")
+    if(ARG_PASSES)
+        set(entries "")
+        foreach(pass IN LISTS ARG_PASSES)
+            string(REGEX MATCH "^([^=]+)=(.+)$" matched "${pass}")
+            if(NOT matched)
+                message(FATAL_ERROR "${name}: pass ${pass} is not pass=function[:row]")
+            endif()
+            list(APPEND entries ${name}_${CMAKE_MATCH_1})
+            set(arguments_${name}_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+        endforeach()
     endif()
+    foreach(entry IN LISTS entries)
+        add_test(NAME ${entry} COMMAND ${launcher} $<TARGET_FILE:${name}> ${arguments_${entry}})
+        set_tests_properties(${entry} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+            ENVIRONMENT "${env}")
+        if(ARG_COST)
+            set_tests_properties(${entry} PROPERTIES COST ${ARG_COST})
+        endif()
+    endforeach()
 endfunction()

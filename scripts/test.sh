@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, checks formatting, builds, and runs every suite
 # through CTest -- the X11 and keyring suites inside a private D-Bus session with an unlocked
-# gnome-keyring and an Xvfb display -- then builds the unit suites again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs them. Under CI=true warnings are errors and a suite that
-# would skip for want of X11 or a keyring fails instead.
+# gnome-keyring, each X11 suite on an Xvfb display of its own -- and meanwhile builds the unit
+# suites again with AddressSanitizer and UndefinedBehaviorSanitizer, then runs them. Under
+# CI=true warnings are errors and a suite that would skip for want of X11 or a keyring fails
+# instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -32,10 +33,32 @@ run_ctest() {
     return "$status"
 }
 
+# A compiler cache, where the machine has one, spares recompiling what an earlier run compiled.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 echo "== Build"
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZUV_WARNINGS_AS_ERRORS="$werror" >/dev/null
+    -DZUV_WARNINGS_AS_ERRORS="$werror" "${launcher[@]}" >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
+
+# The sanitizer build needs no display and the suites leave processors idle while they wait on
+# real time, so it builds meanwhile, at a lower priority than theirs; its log follows theirs.
+build_sanitized() {
+    cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUV_SANITIZE=ON \
+        -DZUV_WARNINGS_AS_ERRORS="$werror" "${launcher[@]}" >/dev/null
+    # Only the unit suites run there, so only they (and what they link) are built.
+    local unit_suites
+    mapfile -t unit_suites < <(ctest --test-dir "$root/build/sanitize" -L unit -N |
+        sed -n 's/^ *Test *#[0-9]*: //p')
+    nice -n 10 cmake --build "$root/build/sanitize" -j "$jobs" --target "${unit_suites[@]}"
+}
+sanitize_log=$(mktemp)
+trap 'rm -f "$summary_file" "$sanitize_log"' EXIT
+build_sanitized >"$sanitize_log" 2>&1 &
+sanitize_build=$!
 
 echo "== Tests"
 status=0
@@ -43,15 +66,18 @@ run_ctest "$root/scripts/with-test-session.sh" \
     ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" || status=1
 
 echo "== Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer), unit suites"
-cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUV_SANITIZE=ON \
-    -DZUV_WARNINGS_AS_ERRORS="$werror" >/dev/null
-# Only the unit suites run here, so only they (and what they link) are built.
-mapfile -t unit_suites < <(ctest --test-dir "$root/build/sanitize" -L unit -N |
-    sed -n 's/^ *Test *#[0-9]*: //p')
-cmake --build "$root/build/sanitize" -j "$jobs" --target "${unit_suites[@]}"
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_ctest ctest --test-dir "$root/build/sanitize" -L unit --output-on-failure -j "$jobs" || status=1
+sanitize_built=0
+wait "$sanitize_build" && sanitize_built=1
+cat "$sanitize_log"
+if [ "$sanitize_built" = 1 ]; then
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    run_ctest ctest --test-dir "$root/build/sanitize" -L unit --output-on-failure -j "$jobs" ||
+        status=1
+else
+    echo "The sanitizer build failed."
+    status=1
+fi
 
 passed=0
 failed=0

@@ -8,7 +8,7 @@
 #include <X11/Xlib.h>
 
 // An Xvfb of the suite's own, for tests that change the display (its monitors) or kill it, which
-// the shared test display must not suffer. The test points $DISPLAY at it while it runs.
+// the suite's other cases must not suffer. The test points $DISPLAY at it while it runs.
 class PrivateXServer
 {
 public:

@@ -3,7 +3,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
-// A send that times out, on its own: it waits out the upload layer's full request time-out.
+// A send that times out, on its own: it waits out a request deadline, shortened from the upload
+// layer's two minutes to a few seconds, which ends the request the same way.
 class TestUploadTimeout : public QObject
 {
     Q_OBJECT
@@ -34,6 +35,7 @@ void TestUploadTimeout::timedOutStartOutlastsTheRetryLimit()
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     rig.domainStorage.setBaseURL(
         QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1/").arg(silent.serverPort())));
+    rig.http->setAnswerLimits({UploadHttpClient::maxAnswerBytes, 3000});
 
     Session session;
     session.id = QUuid::createUuid();

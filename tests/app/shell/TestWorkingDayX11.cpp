@@ -68,8 +68,8 @@ class TestWorkingDayX11 : public QObject
 public:
     TestWorkingDayX11()
     {
-        // A walk lasts minutes of real time, more than Qt Test allows a function by default; the
-        // suite's three walks together stay inside CTest's limit for it.
+        // A walk lasts minutes of real time, more than Qt Test allows a function by default; CTest
+        // runs each walk as an entry of its own and bounds it.
         if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
             qputenv("QTEST_FUNCTION_TIMEOUT", "1800000");
     }
