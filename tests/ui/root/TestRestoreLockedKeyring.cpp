@@ -2,6 +2,7 @@
 #include "app/shell/ShellTestRig.h"
 #include "support/KeyringItem.h"
 #include "support/TestEnvironment.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/root/RootViewModel.h"
 
 #include <QDBusArgument>
@@ -96,8 +97,9 @@ void TestRestoreLockedKeyring::signInInsteadWhileTheKeyringWaits()
         .scheduler = rig.scheduler,
         .clock = systemClock(),
     });
-    RootViewModel root(
-        RootViewModel::Dependencies{state, rig.sessionManager(), rig.random, true, false, {}});
+    ScreenServicesRig screens(rig, state);
+    RootViewModel root(RootViewModel::Dependencies{state, rig.sessionManager(), rig.random,
+                                                   screens.screens(), true});
     QQmlEngine engine;
     const auto view = showRootView(engine, root, QSize(340, 600));
     QVERIFY(view);
