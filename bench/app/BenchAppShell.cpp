@@ -13,6 +13,7 @@
 #include "app/shell/ShellTestRig.h"
 #include "app/shell/TrayShell.h"
 #include "app/state/SessionManagerControl.h"
+#include "ui/ScreenServicesRig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,9 +73,10 @@ void benchHourOfTracking()
     rig.finishRestore(true);
     rig.appState->setHasRequiredPermissions(true);
     SessionManagerControl control(rig.sessionManager());
-    TrayShell shell(
-        TrayShell::Dependencies{*rig.appState, rig.sessionManager(), control, rig.random, {}, [] {
-                                }});
+    ScreenServicesRig screens(rig);
+    TrayShell shell(TrayShell::Dependencies{
+        *rig.appState, rig.sessionManager(), control, rig.random, screens.screens(), {}, [] {
+        }});
     shell.install();
     shell.togglePopover();
     shell.togglePopover();

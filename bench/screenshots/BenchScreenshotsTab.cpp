@@ -12,6 +12,7 @@
 #include "api/report/ScreenshotReportCache.h"
 #include "app/shell/ShellTestRig.h"
 #include "support/standin/StandInService.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/reports/ScreenshotImage.h"
 #include "ui/reports/ScreenshotReportFixture.h"
 #include "ui/root/RootViewModel.h"
@@ -155,17 +156,12 @@ int main(int argc, char **argv)
 
     rig.finishRestore(true);
     rig.appState->setHasRequiredPermissions(true);
-    RootViewModel model(RootViewModel::Dependencies{*rig.appState,
-                                                    rig.sessionManager(),
-                                                    rig.random,
-                                                    false,
-                                                    false,
-                                                    {},
-                                                    nullptr,
-                                                    nullptr,
-                                                    nullptr,
-                                                    &services,
-                                                    nullptr});
+    ScreenServicesRig otherTabs(rig);
+    RootViewModel model(RootViewModel::Dependencies{
+        *rig.appState,
+        rig.sessionManager(),
+        rig.random,
+        {otherTabs.tracker, otherTabs.summary, services, otherTabs.settings}});
     QQmlEngine engine;
     QQuickView view(&engine, nullptr);
     view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -12,6 +12,7 @@
 // 4. For comparison, the same two reads of a week made directly on the GUI thread.
 
 #include "app/shell/ShellTestRig.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/reports/StoreSummarySource.h"
 #include "ui/reports/SummaryServices.h"
 #include "ui/reports/SummaryViewModel.h"
@@ -126,15 +127,16 @@ int main(int argc, char **argv)
                               std::make_unique<StoreSummarySource>(*rig.engine.store),
                               rig.engine.clock,
                               {}});
-    RootViewModel model(RootViewModel::Dependencies{*rig.appState,
-                                                    rig.sessionManager(),
-                                                    rig.random,
-                                                    true,
-                                                    false,
-                                                    {},
-                                                    &rig.engine.clock,
-                                                    nullptr,
-                                                    &services});
+    ScreenServicesRig otherTabs(rig);
+    RootViewModel model(RootViewModel::Dependencies{
+        *rig.appState,
+        rig.sessionManager(),
+        rig.random,
+        {otherTabs.tracker, services, otherTabs.screenshots, otherTabs.settings},
+        true,
+        false,
+        {},
+        &rig.engine.clock});
     QQmlEngine engine;
     QQuickView view(&engine, nullptr);
     view.setResizeMode(QQuickView::SizeViewToRootObject);

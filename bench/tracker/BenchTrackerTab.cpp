@@ -11,6 +11,7 @@
 // 2. The task field's click to the menu shown, over 20 openings.
 
 #include "app/shell/ShellTestRig.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/root/RootViewModel.h"
 #include "ui/tracker/TaskMenuConfigRefresh.h"
 #include "ui/tracker/TrackerIdleViewModel.h"
@@ -109,8 +110,13 @@ int main(int argc, char *argv[])
     TaskMenuConfigRefresh refresh({*rig.appState, rig.sessionManager(), source, {}});
     TrackerServices services(
         {*rig.appState, rig.sessionManager(), rig.engine.settings, rig.random, refresh});
+    ScreenServicesRig otherTabs(rig);
     RootViewModel model(RootViewModel::Dependencies{
-        *rig.appState, rig.sessionManager(), rig.random, true, false, {}, nullptr, &services});
+        *rig.appState,
+        rig.sessionManager(),
+        rig.random,
+        {services, otherTabs.summary, otherTabs.screenshots, otherTabs.settings},
+        true});
 
     QQmlEngine engine;
     QQuickView view(&engine, nullptr);

@@ -145,12 +145,6 @@ bool PermissionService::openInputMonitoringSettings()
     return false;
 }
 
-bool PermissionService::revokePermissions()
-{
-    zuvInfo(lcPermissions) << "Permissions cannot be reset on this system: none are stored";
-    return false;
-}
-
 void PermissionService::setProbe(std::shared_ptr<PermissionProbe> replacement)
 {
     std::lock_guard lock(s_mutex);

@@ -13,7 +13,7 @@ private Q_SLOTS:
     void checksAskTheProbe();
     void requestWhenGrantedDoesNotCountAsARequest();
     void requestIsMadeOncePerLaunch();
-    void settingsAndResetReportFailure();
+    void settingsReportFailure();
     void noScreenSharingServiceNamesThePackage_data();
     void noScreenSharingServiceNamesThePackage();
     void inputAdviceNamesTheCause_data();
@@ -71,17 +71,15 @@ void TestPermissionService::requestIsMadeOncePerLaunch()
     QVERIFY(PermissionService::requestInputMonitoringPermissionIfNeeded());
 }
 
-void TestPermissionService::settingsAndResetReportFailure()
+void TestPermissionService::settingsReportFailure()
 {
     LogCapture log;
     QVERIFY(!PermissionService::openScreenRecordingSettings());
     QVERIFY(!PermissionService::openInputMonitoringSettings());
-    QVERIFY(!PermissionService::revokePermissions());
     // Nothing can ask for the screen on X11, so no row offers to.
     QVERIFY(!PermissionService::canAskForScreenRecording());
     QCOMPARE(log.count(QStringLiteral("no screen recording settings page")), 1);
     QCOMPARE(log.count(QStringLiteral("no input monitoring settings page")), 1);
-    QCOMPARE(log.count(QStringLiteral("cannot be reset")), 1);
 }
 
 void TestPermissionService::noScreenSharingServiceNamesThePackage_data()

@@ -69,17 +69,15 @@ void ApplicationAssembly::prepareProcess()
 
 ApplicationAssembly::ApplicationAssembly()
     : m_startup(m_context)
-    , m_shell(TrayShell::Dependencies{*ranStartup(m_startup).appState(),
-                                      *m_context.sessionManager(),
-                                      m_context.engineControl(),
-                                      systemRandomSource(),
-                                      {},
-                                      {},
-                                      nullptr,
-                                      &m_context.trackerServices(),
-                                      &m_context.summaryServices(),
-                                      &m_context.screenshotsServices(),
-                                      &m_context.settingsServices()})
+    , m_shell(
+          TrayShell::Dependencies{*ranStartup(m_startup).appState(),
+                                  *m_context.sessionManager(),
+                                  m_context.engineControl(),
+                                  systemRandomSource(),
+                                  {m_context.trackerServices(), m_context.summaryServices(),
+                                   m_context.screenshotsServices(), m_context.settingsServices()},
+                                  {},
+                                  {}})
 {
     m_context.setWindowActions([this] { m_shell.activateApplication(); },
                                [this] { return m_shell.raiseMainWindow(); });

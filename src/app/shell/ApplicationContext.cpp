@@ -143,9 +143,9 @@ SettingsServices &ApplicationContext::settingsServices()
     if (!m_settingsServices) {
         m_logout = std::make_unique<LogoutCompletion>(LogoutCompletion::applicationSteps(
             *m_sessionManager, *m_auth, *m_configService, *m_appState));
-        m_settingsServices = std::make_unique<SettingsServices>(SettingsServices::Dependencies{
-            *m_appState, *m_sessionManager, *m_theme, *m_settings, *m_domainStorage,
-            systemRandomSource(), *m_logout, SettingsServices::systemPermissionReset()});
+        m_settingsServices = std::make_unique<SettingsServices>(
+            SettingsServices::Dependencies{*m_appState, *m_sessionManager, *m_theme, *m_settings,
+                                           *m_domainStorage, systemRandomSource(), *m_logout});
     }
     return *m_settingsServices;
 }

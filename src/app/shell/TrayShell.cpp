@@ -62,10 +62,7 @@ TrayShell::TrayShell(Dependencies dependencies, QObject *parent)
     , m_quitApplication(dependencies.quit ? std::move(dependencies.quit) : &QCoreApplication::quit)
     , m_desktopPalette(dependencies.desktopPalette ? dependencies.desktopPalette
                                                    : &DesktopPalette::shared())
-    , m_trackerServices(dependencies.trackerServices)
-    , m_summaryServices(dependencies.summaryServices)
-    , m_screenshotsServices(dependencies.screenshotsServices)
-    , m_settingsServices(dependencies.settingsServices)
+    , m_screens(dependencies.screens)
     , m_qmlEngine(std::make_unique<QQmlEngine>())
     , m_trayBusConnectionName(dependencies.trayBusConnectionName)
     , m_currentDesktop(dependencies.currentDesktop ? *dependencies.currentDesktop
@@ -92,12 +89,9 @@ TrayShell::TrayShell(Dependencies dependencies, QObject *parent)
 RootViewModel::Dependencies TrayShell::rootDependencies(bool popover)
 {
     // Only the main window runs the first-appearance load.
-    return {m_appState,        *m_sessionManager,
-            m_random,          popover,
-            !popover,          [this] { showMainWindow(true); },
-            nullptr,           m_trackerServices,
-            m_summaryServices, m_screenshotsServices,
-            m_settingsServices};
+    return {m_appState, *m_sessionManager, m_random, m_screens, popover, !popover, [this] {
+                showMainWindow(true);
+            }};
 }
 
 void TrayShell::setSignIn(SignInBackend *backend, SignInCompletion *completion)

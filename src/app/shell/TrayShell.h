@@ -22,10 +22,6 @@ class QQmlEngine;
 class QSystemTrayIcon;
 class RandomSource;
 class SessionManager;
-class ScreenshotsServices;
-class SettingsServices;
-class SummaryServices;
-class TrackerServices;
 class SignInBackend;
 class SignInCompletion;
 class StatusNotifierItem;
@@ -60,6 +56,8 @@ public:
         SessionManager &sessionManager;
         TrackingEngineControl &engine;
         RandomSource &random;
+        // Handed to both windows' tabs.
+        ScreenServices screens;
         // Whether a tray host runs; the system's answer unless a test decides.
         std::function<bool()> trayAvailable;
         // The normal quit path of the event loop unless a test replaces it.
@@ -67,12 +65,6 @@ public:
         // The desktop's colours, which choose the icon's tint when nothing is tracked; the
         // process's own unless a test decides.
         DesktopPalette *desktopPalette = nullptr;
-        // Handed to both windows' tracker tabs.
-        TrackerServices *trackerServices = nullptr;
-        // Handed to both windows' summary, screenshots and settings tabs.
-        SummaryServices *summaryServices = nullptr;
-        ScreenshotsServices *screenshotsServices = nullptr;
-        SettingsServices *settingsServices = nullptr;
         // The D-Bus connection (by name) where panels' tray watchers are looked for; the session
         // bus when empty.
         QString trayBusConnectionName = {};
@@ -152,10 +144,7 @@ private:
     std::function<bool()> m_trayAvailable;
     std::function<void()> m_quitApplication;
     QPointer<DesktopPalette> m_desktopPalette;
-    TrackerServices *m_trackerServices = nullptr;
-    SummaryServices *m_summaryServices = nullptr;
-    ScreenshotsServices *m_screenshotsServices = nullptr;
-    SettingsServices *m_settingsServices = nullptr;
+    const ScreenServices m_screens;
 
     std::unique_ptr<QQmlEngine> m_qmlEngine;
     std::unique_ptr<QMenu> m_menu;

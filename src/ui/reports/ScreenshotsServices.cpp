@@ -19,8 +19,8 @@ QCoro::Task<ScreenshotReport> fetchWith(std::shared_ptr<ScreenshotReportService>
 
 ScreenshotsServices::ScreenshotsServices(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , m_appState(&dependencies.appState)
-    , m_sessionManager(&dependencies.sessionManager)
+    , m_appState(dependencies.appState)
+    , m_sessionManager(dependencies.sessionManager)
     , m_reportCache(dependencies.reportCache)
     , m_fetchReport(std::move(dependencies.fetchReport))
     , m_currentDomain(std::move(dependencies.currentDomain))
@@ -36,12 +36,7 @@ ScreenshotsServices::FetchReport ScreenshotsServices::fetchingFrom(APIClient &ap
     };
 }
 
-AppStateManager *ScreenshotsServices::appState() const
+ScreenshotsViewModel *ScreenshotsServices::createViewModel(QObject *view)
 {
-    return m_appState.data();
-}
-
-SessionManager *ScreenshotsServices::sessionManager() const
-{
-    return m_sessionManager.data();
+    return new ScreenshotsViewModel(*this, view);
 }

@@ -4,10 +4,10 @@
 #include "api/report/ScreenshotReport.h"
 #include "foundation/Timestamp.h"
 #include "ui/reports/ScreenshotImageLoader.h"
+#include "ui/reports/ScreenshotsViewModel.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtQmlIntegration>
 
@@ -20,14 +20,13 @@ class Clock;
 class ScreenshotReportCache;
 class SessionManager;
 
-// What the screenshots tab works with, handed by the application to the root view and from it to
-// the view models that QML creates. Lives as long as the application.
+// What the screenshots tab works with, handed by the application to the root view, which has the
+// tab's view model made here for the view that shows it. Lives as long as the application.
 class ScreenshotsServices : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The application provides the services of the screenshots tab")
-    Q_PROPERTY(ScreenshotImageLoader *imageLoader READ imageLoader CONSTANT)
 
 public:
     // The day's report from the service; fails with APIError.
@@ -53,17 +52,20 @@ public:
     // Fetches through the client's report call.
     static FetchReport fetchingFrom(APIClient &api);
 
-    AppStateManager *appState() const;
-    SessionManager *sessionManager() const;
+    AppStateManager &appState() const { return m_appState; }
+    SessionManager &sessionManager() const { return m_sessionManager; }
     ScreenshotReportCache &reportCache() const { return m_reportCache; }
     QCoro::Task<ScreenshotReport> fetchReport(Timestamp date) const { return m_fetchReport(date); }
     std::optional<QString> currentDomain() const { return m_currentDomain(); }
     const Clock &clock() const { return m_clock; }
     ScreenshotImageLoader *imageLoader() { return &m_imageLoader; }
 
+    // The tab's view model over these services, owned by the view that shows it.
+    Q_INVOKABLE ScreenshotsViewModel *createViewModel(QObject *view);
+
 private:
-    QPointer<AppStateManager> m_appState;
-    QPointer<SessionManager> m_sessionManager;
+    AppStateManager &m_appState;
+    SessionManager &m_sessionManager;
     ScreenshotReportCache &m_reportCache;
     const FetchReport m_fetchReport;
     const CurrentDomain m_currentDomain;

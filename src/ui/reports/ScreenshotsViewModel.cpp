@@ -4,6 +4,7 @@
 #include "foundation/Clock.h"
 #include "ui/reports/ScreenshotSegmentModel.h"
 #include "ui/reports/ScreenshotTexts.h"
+#include "ui/reports/ScreenshotsServices.h"
 
 #include <algorithm>
 
@@ -18,28 +19,23 @@ Timestamp startOf(QDate day)
 
 } // namespace
 
-ScreenshotsViewModel::ScreenshotsViewModel(QObject *parent)
+ScreenshotsViewModel::ScreenshotsViewModel(ScreenshotsServices &services, QObject *parent)
     : QObject(parent)
-    , m_selectedDay(QDate::currentDate())
+    , m_services(services)
 {
+    // The day the screen opens on is today as the services' clock tells it.
+    m_selectedDay = today();
+    m_watchedToday = m_selectedDay;
     m_todayWatch.setSingleShot(true);
     connect(&m_todayWatch, &QTimer::timeout, this, &ScreenshotsViewModel::watchToday);
     connect(this, &ScreenshotsViewModel::dayChanged, this,
             &ScreenshotsViewModel::canGoForwardChanged);
+    watchToday();
 }
 
-void ScreenshotsViewModel::setServices(ScreenshotsServices *services)
+ScreenshotImageLoader *ScreenshotsViewModel::imageLoader() const
 {
-    if (m_services == services)
-        return;
-    m_services = services;
-    // The day the screen opens on is today as the services' clock tells it.
-    if (services)
-        m_selectedDay = today();
-    m_watchedToday = today();
-    watchToday();
-    Q_EMIT servicesChanged();
-    Q_EMIT dayChanged();
+    return m_services.imageLoader();
 }
 
 void ScreenshotsViewModel::watchToday()
@@ -49,23 +45,17 @@ void ScreenshotsViewModel::watchToday()
         m_watchedToday = now;
         Q_EMIT canGoForwardChanged();
     }
-    if (!m_services) {
-        m_todayWatch.stop();
-        return;
-    }
     // Just past the coming midnight, and at least once a minute: the wall clock may be set by
     // hand, and a machine that slept misses its timers.
     const qint64 untilMidnight =
-        m_services->clock().now().toDateTime().msecsTo(now.addDays(1).startOfDay());
+        m_services.clock().now().toDateTime().msecsTo(now.addDays(1).startOfDay());
     constexpr qint64 longestWaitMs = 60'000;
     m_todayWatch.start(static_cast<int>(std::clamp<qint64>(untilMidnight + 20, 20, longestWaitMs)));
 }
 
 QDate ScreenshotsViewModel::today() const
 {
-    if (!m_services)
-        return QDate::currentDate();
-    return m_services->clock().now().toDateTime().toLocalTime().date();
+    return m_services.clock().now().toDateTime().toLocalTime().date();
 }
 
 QString ScreenshotsViewModel::dayText() const
@@ -132,14 +122,12 @@ QString ScreenshotsViewModel::keyboardStrokesText() const
 
 void ScreenshotsViewModel::load()
 {
-    if (!m_services)
-        return;
     m_errorMessage.reset();
     const QDate day = m_selectedDay;
     // The company is named once, now: the report is filed under the company it was asked for
     // even when the stored company changes while it is fetched.
-    std::optional<QString> domain = m_services->currentDomain();
-    std::optional<ScreenshotReport> cached = m_services->reportCache().report(startOf(day), domain);
+    std::optional<QString> domain = m_services.currentDomain();
+    std::optional<ScreenshotReport> cached = m_services.reportCache().report(startOf(day), domain);
     m_isLoading = !cached;
     showReport(std::move(cached));
     fetch(day, std::move(domain));
@@ -148,19 +136,18 @@ void ScreenshotsViewModel::load()
 QCoro::Task<> ScreenshotsViewModel::fetch(QDate day, std::optional<QString> domain)
 {
     QPointer<ScreenshotsViewModel> self(this);
-    QPointer<ScreenshotsServices> services = m_services;
+    // The services outlive every screen: the fetched report is filed even when this one went.
+    ScreenshotsServices &services = m_services;
     const Timestamp date = startOf(day);
     std::optional<ScreenshotReport> fetched;
     std::exception_ptr failure;
     try {
-        if (!services)
-            co_return;
-        fetched = co_await services->fetchReport(date);
+        fetched = co_await services.fetchReport(date);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (fetched && services)
-        services->reportCache().store(*fetched, date, domain);
+    if (fetched)
+        services.reportCache().store(*fetched, date, domain);
     if (!self || self->m_selectedDay != day)
         co_return;
     self->m_isLoading = false;

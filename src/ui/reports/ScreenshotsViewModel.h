@@ -2,11 +2,11 @@
 
 #include "api/report/ScreenshotReport.h"
 #include "ui/reports/ScreenshotHourModel.h"
-#include "ui/reports/ScreenshotsServices.h"
+#include "ui/reports/ScreenshotImageLoader.h"
 
+#include <QCoroTask>
 #include <QDate>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -15,6 +15,8 @@
 #include <exception>
 #include <optional>
 
+class ScreenshotsServices;
+
 // Every decision of the screenshots screen: the day shown and its navigation, the report from the
 // cache first and then fresh from the service, the four totals, the hour and segment cards, and
 // which segment the viewer shows.
@@ -22,7 +24,9 @@ class ScreenshotsViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ScreenshotsServices *services READ services WRITE setServices NOTIFY servicesChanged)
+    QML_UNCREATABLE("The screenshots' services make their view model")
+    // Loads the thumbnails and the viewer's pictures.
+    Q_PROPERTY(ScreenshotImageLoader *imageLoader READ imageLoader CONSTANT)
     Q_PROPERTY(QString dayText READ dayText NOTIFY dayChanged)
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY canGoForwardChanged)
     Q_PROPERTY(Content content READ content NOTIFY contentChanged)
@@ -51,10 +55,9 @@ public:
     };
     Q_ENUM(Content)
 
-    explicit ScreenshotsViewModel(QObject *parent = nullptr);
+    explicit ScreenshotsViewModel(ScreenshotsServices &services, QObject *parent = nullptr);
 
-    ScreenshotsServices *services() const { return m_services; }
-    void setServices(ScreenshotsServices *services);
+    ScreenshotImageLoader *imageLoader() const;
 
     QDate selectedDay() const { return m_selectedDay; }
     QString dayText() const;
@@ -89,7 +92,6 @@ public:
     Q_INVOKABLE void closeViewer();
 
 Q_SIGNALS:
-    void servicesChanged();
     void dayChanged();
     // The shown day changed, or the clock's day did.
     void canGoForwardChanged();
@@ -104,7 +106,7 @@ private:
     void showReport(std::optional<ScreenshotReport> report);
     const ScreenshotReport::Stats *stats() const;
 
-    QPointer<ScreenshotsServices> m_services;
+    ScreenshotsServices &m_services;
     QDate m_selectedDay;
     QDate m_watchedToday;
     QTimer m_todayWatch;

@@ -6,8 +6,8 @@
 
 SummaryServices::SummaryServices(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , m_appState(&dependencies.appState)
-    , m_sessionManager(&dependencies.sessionManager)
+    , m_appState(dependencies.appState)
+    , m_sessionManager(dependencies.sessionManager)
     , m_source(std::move(dependencies.source))
     , m_clock(dependencies.clock)
     , m_deviceZone(std::move(dependencies.deviceZone))
@@ -17,17 +17,12 @@ SummaryServices::SummaryServices(Dependencies dependencies, QObject *parent)
 
 SummaryServices::~SummaryServices() = default;
 
-AppStateManager *SummaryServices::appState() const
-{
-    return m_appState.data();
-}
-
-SessionManager *SummaryServices::sessionManager() const
-{
-    return m_sessionManager.data();
-}
-
 QTimeZone SummaryServices::deviceZone() const
 {
     return m_deviceZone ? m_deviceZone() : QTimeZone::systemTimeZone();
+}
+
+SummaryViewModel *SummaryServices::createViewModel(QObject *view)
+{
+    return new SummaryViewModel(*this, view);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/reports/SummaryViewModel.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QTimeZone>
 #include <QtQmlIntegration>
 
@@ -13,8 +14,8 @@ class Clock;
 class SessionManager;
 class SummarySource;
 
-// What the summary tab works with, handed by the application to the root view and from it to the
-// view models that QML creates. Lives as long as the application.
+// What the summary tab works with, handed by the application to the root view, which has the
+// tab's view model made here for the view that shows it. Lives as long as the application.
 class SummaryServices : public QObject
 {
     Q_OBJECT
@@ -37,15 +38,18 @@ public:
     explicit SummaryServices(Dependencies dependencies, QObject *parent = nullptr);
     ~SummaryServices() override;
 
-    AppStateManager *appState() const;
-    SessionManager *sessionManager() const;
+    AppStateManager &appState() const { return m_appState; }
+    SessionManager &sessionManager() const { return m_sessionManager; }
     SummarySource &source() const { return *m_source; }
     const Clock &clock() const { return m_clock; }
     QTimeZone deviceZone() const;
 
+    // The tab's view model over these services, owned by the view that shows it.
+    Q_INVOKABLE SummaryViewModel *createViewModel(QObject *view);
+
 private:
-    QPointer<AppStateManager> m_appState;
-    QPointer<SessionManager> m_sessionManager;
+    AppStateManager &m_appState;
+    SessionManager &m_sessionManager;
     std::unique_ptr<SummarySource> m_source;
     const Clock &m_clock;
     std::function<QTimeZone()> m_deviceZone;

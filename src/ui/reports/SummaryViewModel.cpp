@@ -2,6 +2,7 @@
 
 #include "foundation/Clock.h"
 #include "tracking/engine/SessionManager.h"
+#include "ui/reports/SummaryServices.h"
 #include "ui/reports/SummarySource.h"
 
 #include <QFutureWatcher>
@@ -17,40 +18,25 @@ SummaryFigures::Period figuresPeriod(SummaryViewModel::Period period)
 
 } // namespace
 
-SummaryViewModel::SummaryViewModel(QObject *parent)
+SummaryViewModel::SummaryViewModel(SummaryServices &services, QObject *parent)
     : QObject(parent)
+    , m_services(services)
     , m_rowModel(new SummaryRowModel(this))
-{}
+{
+    SessionManager &engine = services.sessionManager();
+    for (const auto signal :
+         {&SessionManager::isTrackingChanged, &SessionManager::currentSessionChanged})
+        connect(&engine, signal, this, &SummaryViewModel::followLiveSession);
+    connect(&engine, &SessionManager::elapsedSecondsChanged, this,
+            [this] { m_elapsedNotice.changed(); });
+    followLiveSession();
+}
 
 SummaryViewModel::~SummaryViewModel() = default;
 
 QString SummaryViewModel::periodLabel(Period period)
 {
     return period == Period::Week ? QStringLiteral("This Week") : QStringLiteral("Today");
-}
-
-void SummaryViewModel::setServices(SummaryServices *services)
-{
-    if (m_services == services)
-        return;
-    for (const QMetaObject::Connection &connection : std::as_const(m_engineConnections))
-        disconnect(connection);
-    m_engineConnections.clear();
-    m_services = services;
-    // A load still running for the old services has nothing to say to the new ones.
-    ++m_generation;
-    setLoading(false);
-    if (SessionManager *engine = services ? services->sessionManager() : nullptr) {
-        for (const auto signal :
-             {&SessionManager::isTrackingChanged, &SessionManager::currentSessionChanged}) {
-            m_engineConnections.append(
-                connect(engine, signal, this, &SummaryViewModel::followLiveSession));
-        }
-        m_engineConnections.append(connect(engine, &SessionManager::elapsedSecondsChanged, this,
-                                           [this] { m_elapsedNotice.changed(); }));
-    }
-    followLiveSession();
-    Q_EMIT servicesChanged();
 }
 
 void SummaryViewModel::setPeriod(Period period)
@@ -84,7 +70,7 @@ QString SummaryViewModel::totalText() const
     for (const SQLiteStore::SessionSummaryRow &row : m_loadedRows)
         total += row.totalSeconds;
     if (hasLiveSession())
-        total += m_services->sessionManager()->elapsedSeconds();
+        total += m_services.sessionManager().elapsedSeconds();
     return SummaryFigures::formatDuration(total);
 }
 
@@ -115,12 +101,10 @@ void SummaryViewModel::appeared()
 
 void SummaryViewModel::load()
 {
-    if (!m_services)
-        return;
     const quint64 generation = ++m_generation;
     setLoading(true);
     const SummaryFigures::DateRange range = SummaryFigures::dateRange(
-        figuresPeriod(m_period), m_services->clock().now(), m_services->deviceZone());
+        figuresPeriod(m_period), m_services.clock().now(), m_services.deviceZone());
     // The watcher goes with this view model, so an answer for a screen that is gone is never
     // heard.
     auto *watcher = new QFutureWatcher<SummaryLoadResult>(this);
@@ -133,7 +117,7 @@ void SummaryViewModel::load()
         else
             setLoading(false); // no answer at all: the figures already shown stay
     });
-    watcher->setFuture(m_services->source().load(range.start, range.end));
+    watcher->setFuture(m_services.source().load(range.start, range.end));
 }
 
 void SummaryViewModel::applyLoad(const SummaryLoadResult &result)
@@ -162,10 +146,10 @@ void SummaryViewModel::followLiveSession()
     const SessionArea previousArea = sessionArea();
     std::optional<SummaryRowModel::Row> ongoing;
     if (hasLiveSession()) {
-        const SessionManager &engine = *m_services->sessionManager();
+        const SessionManager &engine = m_services.sessionManager();
         const Session &session = *engine.currentSession();
         const Timestamp started = session.intervals.isEmpty()
-                                      ? m_services->clock().now()
+                                      ? m_services.clock().now()
                                       : session.intervals.constFirst().startedAt;
         ongoing = SummaryRowModel::Row{startText(started), session.projectName,
                                        SummaryFigures::formatDuration(engine.elapsedSeconds())};
@@ -187,14 +171,14 @@ void SummaryViewModel::setLoading(bool loading)
 
 bool SummaryViewModel::hasLiveSession() const
 {
-    const SessionManager *engine = m_services ? m_services->sessionManager() : nullptr;
-    return engine && engine->isTracking() && engine->currentSession().has_value();
+    const SessionManager &engine = m_services.sessionManager();
+    return engine.isTracking() && engine.currentSession().has_value();
 }
 
 QString SummaryViewModel::startText(Timestamp moment) const
 {
     // The device's own language and zone, with a fixed pattern.
-    return QLocale().toString(moment.toDateTime().toTimeZone(m_services->deviceZone()),
+    return QLocale().toString(moment.toDateTime().toTimeZone(m_services.deviceZone()),
                               QStringLiteral("d MMM HH:mm"));
 }
 

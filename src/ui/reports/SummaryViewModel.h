@@ -4,15 +4,14 @@
 #include "ui/design/ShownNotifier.h"
 #include "ui/reports/SummaryFigures.h"
 #include "ui/reports/SummaryRowModel.h"
-#include "ui/reports/SummaryServices.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQmlIntegration>
 
+class SummaryServices;
 struct SummaryLoadResult;
 
 // Every decision of the summary tab: the period, the totals with the running session added, the
@@ -23,7 +22,7 @@ class SummaryViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(SummaryServices *services READ services WRITE setServices NOTIFY servicesChanged)
+    QML_UNCREATABLE("The summary's services make its view model")
     Q_PROPERTY(Period period READ period WRITE setPeriod NOTIFY periodChanged)
     // Whether a window shows the screen; while it does not, the live session's row stands still.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
@@ -52,13 +51,11 @@ public:
     };
     Q_ENUM(SessionArea)
 
-    explicit SummaryViewModel(QObject *parent = nullptr);
+    explicit SummaryViewModel(SummaryServices &services, QObject *parent = nullptr);
     ~SummaryViewModel() override;
 
     static QString periodLabel(Period period);
 
-    SummaryServices *services() const { return m_services; }
-    void setServices(SummaryServices *services);
     Period period() const { return m_period; }
     // A new period starts a new load.
     void setPeriod(Period period);
@@ -77,7 +74,6 @@ public:
     Q_INVOKABLE void appeared();
 
 Q_SIGNALS:
-    void servicesChanged();
     void periodChanged();
     void shownChanged();
     void loadingChanged();
@@ -93,8 +89,7 @@ private:
     QString startText(Timestamp moment) const;
     void emitChangesSince(SessionArea previousArea);
 
-    QPointer<SummaryServices> m_services;
-    QList<QMetaObject::Connection> m_engineConnections;
+    SummaryServices &m_services;
     Period m_period = Period::Today;
     QList<SQLiteStore::SessionSummaryRow> m_loadedRows;
     double m_averageActivity = 0.0;

@@ -56,10 +56,7 @@ RootViewModel::RootViewModel(Dependencies dependencies, QObject *parent)
     , m_shouldRunInitialLoad(dependencies.shouldRunInitialLoad)
     , m_fallbackOpenMainWindow(std::move(dependencies.fallbackOpenMainWindow))
     , m_clock(dependencies.clock != nullptr ? *dependencies.clock : systemClock())
-    , m_trackerServices(dependencies.trackerServices)
-    , m_summaryServices(dependencies.summaryServices)
-    , m_screenshotsServices(dependencies.screenshotsServices)
-    , m_settingsServices(dependencies.settingsServices)
+    , m_screens(dependencies.screens)
 {
     AppStateManager *state = m_appState.data();
     SessionManager *engine = m_sessionManager.data();

@@ -4,6 +4,7 @@
 #include "platform/PermissionService.h"
 #include "ui/reports/ScreenshotsServices.h"
 #include "ui/reports/SummaryServices.h"
+#include "ui/root/ScreenServices.h"
 #include "ui/settings/SettingsServices.h"
 #include "ui/signin/SignInBackend.h"
 #include "ui/signin/SignInCompletion.h"
@@ -121,20 +122,16 @@ public:
         AppStateManager &appState;
         SessionManager &sessionManager;
         RandomSource &random;
+        // What the tabs' screens work with.
+        ScreenServices screens;
         // True in the popover (compact layout, open-window button), false in the main window.
         bool showOpenAppButton = false;
         // Only the main window runs the first-appearance load.
         bool shouldRunInitialLoad = false;
         // Brings the main window forward when the application state has no hook installed yet.
-        std::function<void()> fallbackOpenMainWindow;
+        std::function<void()> fallbackOpenMainWindow = {};
         // "Now" for the relative times; the system clock when not given.
         const Clock *clock = nullptr;
-        // What the tracker tab's screens work with; without it they show and do nothing.
-        TrackerServices *trackerServices = nullptr;
-        // What the other three tabs work with; without them they show and do nothing.
-        SummaryServices *summaryServices = nullptr;
-        ScreenshotsServices *screenshotsServices = nullptr;
-        SettingsServices *settingsServices = nullptr;
     };
 
     explicit RootViewModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -189,10 +186,10 @@ public:
     bool cannotSaveLocalData() const;
     static QString cannotSaveTitle();
     QString cannotSaveText() const;
-    TrackerServices *trackerServices() const { return m_trackerServices; }
-    SummaryServices *summaryServices() const { return m_summaryServices; }
-    ScreenshotsServices *screenshotsServices() const { return m_screenshotsServices; }
-    SettingsServices *settingsServices() const { return m_settingsServices; }
+    TrackerServices *trackerServices() const { return &m_screens.tracker; }
+    SummaryServices *summaryServices() const { return &m_screens.summary; }
+    ScreenshotsServices *screenshotsServices() const { return &m_screens.screenshots; }
+    SettingsServices *settingsServices() const { return &m_screens.settings; }
     SignInBackend *signInBackend() const { return m_signInBackend; }
     SignInCompletion *signInCompletion() const { return m_signInCompletion; }
     void setSignIn(SignInBackend *backend, SignInCompletion *completion);
@@ -257,10 +254,7 @@ private:
     const bool m_shouldRunInitialLoad;
     std::function<void()> m_fallbackOpenMainWindow;
     const Clock &m_clock;
-    QPointer<TrackerServices> m_trackerServices;
-    QPointer<SummaryServices> m_summaryServices;
-    QPointer<ScreenshotsServices> m_screenshotsServices;
-    QPointer<SettingsServices> m_settingsServices;
+    const ScreenServices m_screens;
 
     Route m_route = Route::Restoring;
     MainContent m_mainContent = MainContent::Permissions;

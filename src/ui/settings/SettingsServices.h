@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QtQmlIntegration>
+#include "ui/settings/SettingsViewModel.h"
 
-#include <functional>
+#include <QObject>
+#include <QtQmlIntegration>
 
 class AppStateManager;
 class DomainStorage;
@@ -14,9 +13,9 @@ class SessionManager;
 class SettingsStore;
 class ThemeManager;
 
-// What the settings tab works with, handed by the application to the root view and from it to the
-// view models that QML creates. Lives as long as the application, so a logout, which removes the
-// screen that started it, runs to its end here.
+// What the settings tab works with, handed by the application to the root view, which has the
+// tab's view model made here for the view that shows it. Lives as long as the application, so a
+// logout, which removes the screen that started it, runs to its end here.
 class SettingsServices : public QObject
 {
     Q_OBJECT
@@ -24,14 +23,6 @@ class SettingsServices : public QObject
     QML_UNCREATABLE("The application provides the services of the settings tab")
 
 public:
-    // Resetting the two permissions of this application, where the system keeps such a record.
-    struct PermissionReset
-    {
-        bool available = false;
-        // True when something was reset.
-        std::function<bool()> reset;
-    };
-
     struct Dependencies
     {
         AppStateManager &appState;
@@ -43,31 +34,27 @@ public:
         const DomainStorage &domainStorage;
         RandomSource &random;
         LogoutCompletion &logout;
-        PermissionReset permissionReset;
     };
-
-    // This desktop keeps no permission per application: the display server alone decides, so
-    // there is nothing to reset.
-    static PermissionReset systemPermissionReset();
 
     explicit SettingsServices(Dependencies dependencies, QObject *parent = nullptr);
 
-    AppStateManager *appState() const;
-    SessionManager *sessionManager() const;
+    AppStateManager &appState() const { return m_appState; }
+    SessionManager &sessionManager() const { return m_sessionManager; }
     ThemeManager &theme() const { return m_theme; }
     SettingsStore &defaults() const { return m_defaults; }
     const DomainStorage &domainStorage() const { return m_domainStorage; }
     RandomSource &random() const { return m_random; }
     LogoutCompletion &logout() const { return m_logout; }
-    const PermissionReset &permissionReset() const { return m_permissionReset; }
+
+    // The tab's view model over these services, owned by the view that shows it.
+    Q_INVOKABLE SettingsViewModel *createViewModel(QObject *view);
 
 private:
-    QPointer<AppStateManager> m_appState;
-    QPointer<SessionManager> m_sessionManager;
+    AppStateManager &m_appState;
+    SessionManager &m_sessionManager;
     ThemeManager &m_theme;
     SettingsStore &m_defaults;
     const DomainStorage &m_domainStorage;
     RandomSource &m_random;
     LogoutCompletion &m_logout;
-    const PermissionReset m_permissionReset;
 };

@@ -12,8 +12,7 @@
 #include "ui/design/WDPalette.h"
 #include "ui/settings/AccountGreetings.h"
 #include "ui/settings/LogoutCompletion.h"
-
-#include <QCoreApplication>
+#include "ui/settings/SettingsServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,12 +29,24 @@ std::optional<QString> trimmedText(const std::optional<QString> &text)
 
 } // namespace
 
-SettingsViewModel::SettingsViewModel(QObject *parent)
+SettingsViewModel::SettingsViewModel(SettingsServices &services, QObject *parent)
     : QObject(parent)
+    , m_services(services)
 {
     // The desktop's answer to "Open" arrives later, on its own.
     connect(&PermissionChanges::instance(), &PermissionChanges::changed, this,
             &SettingsViewModel::refreshPermissions);
+    connect(&services.logout(), &LogoutCompletion::loggingOutChanged, this,
+            &SettingsViewModel::logoutStateChanged);
+    connect(&services.theme(), &ThemeManager::paletteIDChanged, this,
+            &SettingsViewModel::selectedPaletteIdChanged);
+    AppStateManager &state = services.appState();
+    connect(&state, &AppStateManager::isAuthenticatedChanged, this,
+            &SettingsViewModel::updateCheckChanged);
+    // A fetched configuration stores the names anew.
+    connect(&state, &AppStateManager::remoteConfigChanged, this, &SettingsViewModel::readAccount);
+    connect(&services.sessionManager(), &SessionManager::isTrackingChanged, this,
+            &SettingsViewModel::logoutStateChanged);
 }
 
 std::optional<QString>
@@ -75,53 +86,6 @@ bool SettingsViewModel::setFlag(bool &flag, bool value)
     return true;
 }
 
-void SettingsViewModel::setServices(SettingsServices *services)
-{
-    if (m_services == services)
-        return;
-    if (m_services) {
-        disconnect(&m_services->logout(), nullptr, this, nullptr);
-        disconnect(&m_services->theme(), nullptr, this, nullptr);
-        if (m_services->appState())
-            disconnect(m_services->appState(), nullptr, this, nullptr);
-        if (m_services->sessionManager())
-            disconnect(m_services->sessionManager(), nullptr, this, nullptr);
-    }
-    m_services = services;
-    connectServices();
-    Q_EMIT servicesChanged();
-    Q_EMIT logoutStateChanged();
-    Q_EMIT selectedPaletteIdChanged();
-    Q_EMIT updateCheckChanged();
-}
-
-void SettingsViewModel::connectServices()
-{
-    if (!m_services)
-        return;
-    connect(&m_services->logout(), &LogoutCompletion::loggingOutChanged, this,
-            &SettingsViewModel::logoutStateChanged);
-    connect(&m_services->theme(), &ThemeManager::paletteIDChanged, this,
-            &SettingsViewModel::selectedPaletteIdChanged);
-    if (AppStateManager *state = m_services->appState()) {
-        connect(state, &AppStateManager::isAuthenticatedChanged, this,
-                &SettingsViewModel::updateCheckChanged);
-        // A fetched configuration stores the names anew.
-        connect(state, &AppStateManager::remoteConfigChanged, this,
-                &SettingsViewModel::readAccount);
-    }
-    if (SessionManager *engine = m_services->sessionManager()) {
-        connect(engine, &SessionManager::isTrackingChanged, this,
-                &SettingsViewModel::logoutStateChanged);
-    }
-}
-
-bool SettingsViewModel::canRevokePermissions() const
-{
-    return m_services && m_services->permissionReset().available &&
-           m_services->permissionReset().reset;
-}
-
 QString SettingsViewModel::greetingLine() const
 {
     return m_userName ? greetingLineFor(m_greeting, *m_userName) : QString();
@@ -129,17 +93,17 @@ QString SettingsViewModel::greetingLine() const
 
 bool SettingsViewModel::isLoggingOut() const
 {
-    return m_isLoggingOut || (m_services && m_services->logout().isLoggingOut());
+    return m_isLoggingOut || m_services.logout().isLoggingOut();
 }
 
 bool SettingsViewModel::isTracking() const
 {
-    return m_services && m_services->sessionManager() && m_services->sessionManager()->isTracking();
+    return m_services.sessionManager().isTracking();
 }
 
 QString SettingsViewModel::selectedPaletteId() const
 {
-    return m_services ? m_services->theme().paletteID() : QString();
+    return m_services.theme().paletteID();
 }
 
 QString SettingsViewModel::versionText() const
@@ -150,8 +114,7 @@ QString SettingsViewModel::versionText() const
 
 bool SettingsViewModel::checkUpdateEnabled() const
 {
-    return !m_isCheckingUpdate && m_services && m_services->appState() &&
-           m_services->appState()->isAuthenticated();
+    return !m_isCheckingUpdate && m_services.appState().isAuthenticated();
 }
 
 void SettingsViewModel::appeared()
@@ -178,11 +141,9 @@ void SettingsViewModel::probeRows()
 
 void SettingsViewModel::probeRequiredPermissions()
 {
-    AppStateManager *state = m_services ? m_services->appState() : nullptr;
-    if (!state)
-        return;
-    const AppStateManager::ProbePermissions &probe = state->probePermissions();
-    state->setHasRequiredPermissions(probe ? probe() : false);
+    AppStateManager &state = m_services.appState();
+    const AppStateManager::ProbePermissions &probe = state.probePermissions();
+    state.setHasRequiredPermissions(probe ? probe() : false);
 }
 
 void SettingsViewModel::refreshPermissions()
@@ -191,49 +152,16 @@ void SettingsViewModel::refreshPermissions()
     probeRequiredPermissions();
 }
 
-void SettingsViewModel::requestRevoke()
-{
-    if (canRevokePermissions() && setFlag(m_showRevokeConfirm, true))
-        Q_EMIT revokeStateChanged();
-}
-
-void SettingsViewModel::cancelRevoke()
-{
-    if (setFlag(m_showRevokeConfirm, false))
-        Q_EMIT revokeStateChanged();
-}
-
-void SettingsViewModel::revoke()
-{
-    if (!m_showRevokeConfirm)
-        return;
-    m_showRevokeConfirm = false;
-    // The notice tells the user to restart; it is shown only when a reset really happened.
-    if (m_services->permissionReset().reset())
-        m_didRevokeRecently = true;
-    Q_EMIT revokeStateChanged();
-    probeRows();
-    probeRequiredPermissions();
-}
-
-void SettingsViewModel::restart()
-{
-    if (m_didRevokeRecently)
-        QCoreApplication::quit();
-}
-
 // --- Account ---
 
 void SettingsViewModel::readAccount()
 {
-    if (!m_services)
-        return;
     const bool headerWasShown = showAccountHeader();
-    const SettingsStore &defaults = m_services->defaults();
+    const SettingsStore &defaults = m_services.defaults();
     m_userName = trimmedText(defaults.string(QString::fromLatin1(UserProfileStorage::userNameKey)));
     m_companyName =
         displayCompanyName(defaults.string(QString::fromLatin1(UserProfileStorage::companyNameKey)),
-                           m_services->domainStorage().getBaseURL());
+                           m_services.domainStorage().getBaseURL());
     Q_EMIT accountChanged();
     // A header that comes into view greets anew.
     if (!headerWasShown && showAccountHeader())
@@ -242,9 +170,9 @@ void SettingsViewModel::readAccount()
 
 void SettingsViewModel::drawGreeting()
 {
-    if (!m_services || !showAccountHeader())
+    if (!showAccountHeader())
         return;
-    m_greeting = AccountGreetings::draw(m_services->random());
+    m_greeting = AccountGreetings::draw(m_services.random());
     Q_EMIT accountChanged();
 }
 
@@ -278,8 +206,9 @@ void SettingsViewModel::confirmLogout()
 QCoro::Task<> SettingsViewModel::runLogout()
 {
     const QPointer<SettingsViewModel> self(this);
-    const QPointer<SettingsServices> services(m_services);
-    co_await services->logout().logout();
+    // The logout outlives this screen.
+    LogoutCompletion &logout = m_services.logout();
+    co_await logout.logout();
     // Signing out usually removes this screen before the logout returns.
     if (!self)
         co_return;
@@ -291,15 +220,13 @@ QCoro::Task<> SettingsViewModel::runLogout()
 
 void SettingsViewModel::selectPalette(const QString &paletteId)
 {
-    if (!m_services)
-        return;
     const QList<WDPalette> &palettes = WDPalette::all();
     const auto found =
         std::find_if(palettes.cbegin(), palettes.cend(),
                      [&](const WDPalette &palette) { return palette.id == paletteId; });
     if (found == palettes.cend())
         return;
-    m_services->theme().select(*found);
+    m_services.theme().select(*found);
 }
 
 // --- Version ---
@@ -317,8 +244,8 @@ void SettingsViewModel::checkForUpdate()
 QCoro::Task<> SettingsViewModel::runUpdateCheck()
 {
     const QPointer<SettingsViewModel> self(this);
-    const QPointer<AppStateManager> state(m_services->appState());
-    const QPointer<SessionManager> engine(m_services->sessionManager());
+    const QPointer<AppStateManager> state(&m_services.appState());
+    const QPointer<SessionManager> engine(&m_services.sessionManager());
     bool failed = false;
     bool applied = false;
     try {

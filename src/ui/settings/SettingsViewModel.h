@@ -1,25 +1,25 @@
 #pragma once
 
 #include "platform/PermissionService.h"
-#include "ui/settings/SettingsServices.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQmlIntegration>
 
 #include <optional>
 
-// Every decision of the settings screen: the permission rows and their reset, the account header
+class SettingsServices;
+
+// Every decision of the settings screen: the permission rows and their refresh, the account header
 // and logout, the palette choice and the update check. Its state starts afresh whenever the
 // screen is built again.
 class SettingsViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(SettingsServices *services READ services WRITE setServices NOTIFY servicesChanged)
+    QML_UNCREATABLE("The settings' services make their view model")
 
     Q_PROPERTY(bool screenRecordingGranted READ screenRecordingGranted NOTIFY permissionsChanged)
     Q_PROPERTY(bool inputMonitoringGranted READ inputMonitoringGranted NOTIFY permissionsChanged)
@@ -29,9 +29,6 @@ class SettingsViewModel : public QObject
     Q_PROPERTY(QString inputMonitoringAdvice READ inputMonitoringAdvice NOTIFY permissionsChanged)
     Q_PROPERTY(
         bool canAskForScreenRecording READ canAskForScreenRecording NOTIFY permissionsChanged)
-    Q_PROPERTY(bool canRevokePermissions READ canRevokePermissions NOTIFY servicesChanged)
-    Q_PROPERTY(bool showRevokeConfirm READ showRevokeConfirm NOTIFY revokeStateChanged)
-    Q_PROPERTY(bool didRevokeRecently READ didRevokeRecently NOTIFY revokeStateChanged)
 
     Q_PROPERTY(bool showAccountHeader READ showAccountHeader NOTIFY accountChanged)
     Q_PROPERTY(bool hasUserName READ hasUserName NOTIFY accountChanged)
@@ -55,7 +52,7 @@ class SettingsViewModel : public QObject
     Q_PROPERTY(double checkUpdateOpacity READ checkUpdateOpacity NOTIFY updateCheckChanged)
 
 public:
-    explicit SettingsViewModel(QObject *parent = nullptr);
+    explicit SettingsViewModel(SettingsServices &services, QObject *parent = nullptr);
 
     // The stored company name when it has more than white space, else the host of the company
     // address, else none.
@@ -65,9 +62,6 @@ public:
     static QString updateMessageFor(bool forceClientUpdate);
     // Columns of the palette grid: as many of at least 46 wide, 10 apart, as the width holds.
     Q_INVOKABLE static int swatchColumns(double width);
-
-    SettingsServices *services() const { return m_services; }
-    void setServices(SettingsServices *services);
 
     bool screenRecordingGranted() const { return m_screenRecordingGranted; }
     bool inputMonitoringGranted() const { return m_inputMonitoringGranted; }
@@ -79,9 +73,6 @@ public:
     {
         return PermissionService::openScreenRecordingSettings();
     }
-    bool canRevokePermissions() const;
-    bool showRevokeConfirm() const { return m_showRevokeConfirm; }
-    bool didRevokeRecently() const { return m_didRevokeRecently; }
 
     bool showAccountHeader() const { return hasUserName() || hasCompanyName(); }
     bool hasUserName() const { return m_userName.has_value(); }
@@ -93,7 +84,7 @@ public:
     bool showLogoutConfirm() const { return m_showLogoutConfirm; }
     bool isLoggingOut() const;
     bool isTracking() const;
-    bool logoutEnabled() const { return m_services && !isLoggingOut() && !isTracking(); }
+    bool logoutEnabled() const { return !isLoggingOut() && !isTracking(); }
     double logoutOpacity() const { return logoutEnabled() ? 1.0 : 0.6; }
 
     QString selectedPaletteId() const;
@@ -112,12 +103,6 @@ public:
     Q_INVOKABLE void windowCameForward() { probeRows(); }
     // "Refresh Permissions": the rows and the application's permission state probed again.
     Q_INVOKABLE void refreshPermissions();
-    Q_INVOKABLE void requestRevoke();
-    Q_INVOKABLE void cancelRevoke();
-    // Resets both permissions; the restart notice shows only when something was reset.
-    Q_INVOKABLE void revoke();
-    // The restart notice's button: the application quits.
-    Q_INVOKABLE void restart();
 
     // The Logout button: asks for confirmation, never while tracking or logging out.
     Q_INVOKABLE void requestLogout();
@@ -132,9 +117,7 @@ public:
     Q_INVOKABLE void checkForUpdate();
 
 Q_SIGNALS:
-    void servicesChanged();
     void permissionsChanged();
-    void revokeStateChanged();
     void accountChanged();
     void logoutStateChanged();
     void selectedPaletteIdChanged();
@@ -143,7 +126,6 @@ Q_SIGNALS:
 private:
     // False when the flag already had the value.
     static bool setFlag(bool &flag, bool value);
-    void connectServices();
     void readAccount();
     void drawGreeting();
     void probeRows();
@@ -151,11 +133,9 @@ private:
     QCoro::Task<> runLogout();
     QCoro::Task<> runUpdateCheck();
 
-    QPointer<SettingsServices> m_services;
+    SettingsServices &m_services;
     bool m_screenRecordingGranted = false;
     bool m_inputMonitoringGranted = false;
-    bool m_showRevokeConfirm = false;
-    bool m_didRevokeRecently = false;
     QString m_greeting = QStringLiteral("Hello");
     std::optional<QString> m_userName;
     std::optional<QString> m_companyName;

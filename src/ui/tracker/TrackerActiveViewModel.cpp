@@ -20,9 +20,21 @@ qint64 wholeSeconds(double seconds)
 
 } // namespace
 
-TrackerActiveViewModel::TrackerActiveViewModel(QObject *parent)
+TrackerActiveViewModel::TrackerActiveViewModel(TrackerServices &services, QObject *parent)
     : QObject(parent)
-{}
+    , m_services(services)
+    , m_dailyTargetSeconds(DailyTargetStorage::targetSeconds(services.settings()))
+{
+    SessionManager &engine = services.sessionManager();
+    connect(&engine, &SessionManager::todayTotalSecondsChanged, this,
+            [this] { m_clockNotice.changed(); });
+    connect(&engine, &SessionManager::isPausedChanged, this,
+            &TrackerActiveViewModel::pausedChanged);
+    connect(&engine, &SessionManager::currentSessionChanged, this,
+            &TrackerActiveViewModel::taskNameChanged);
+    connect(&engine, &SessionManager::last5MinActivityRateChanged, this,
+            &TrackerActiveViewModel::activityChanged);
+}
 
 QString TrackerActiveViewModel::formatDuration(double seconds)
 {
@@ -96,32 +108,6 @@ int TrackerActiveViewModel::digitsValue(const QString &text, int maximum)
     return plainDigits ? std::min(kept.toInt(), maximum) : 0;
 }
 
-void TrackerActiveViewModel::setServices(TrackerServices *services)
-{
-    if (m_services == services)
-        return;
-    if (m_services && m_services->sessionManager())
-        disconnect(m_services->sessionManager(), nullptr, this, nullptr);
-    m_services = services;
-    if (services)
-        m_dailyTargetSeconds = DailyTargetStorage::targetSeconds(services->settings());
-    if (SessionManager *engine = services ? services->sessionManager() : nullptr) {
-        connect(engine, &SessionManager::todayTotalSecondsChanged, this,
-                [this] { m_clockNotice.changed(); });
-        connect(engine, &SessionManager::isPausedChanged, this,
-                &TrackerActiveViewModel::pausedChanged);
-        connect(engine, &SessionManager::currentSessionChanged, this,
-                &TrackerActiveViewModel::taskNameChanged);
-        connect(engine, &SessionManager::last5MinActivityRateChanged, this,
-                &TrackerActiveViewModel::activityChanged);
-    }
-    Q_EMIT servicesChanged();
-    Q_EMIT figuresChanged();
-    Q_EMIT pausedChanged();
-    Q_EMIT taskNameChanged();
-    Q_EMIT activityChanged();
-}
-
 void TrackerActiveViewModel::setShown(bool shown)
 {
     if (m_clockNotice.setShown(shown))
@@ -138,22 +124,18 @@ void TrackerActiveViewModel::setMotivationalPhraseIndex(int index)
 
 QString TrackerActiveViewModel::taskName() const
 {
-    const SessionManager *engine = m_services ? m_services->sessionManager() : nullptr;
-    if (!engine || !engine->currentSession())
-        return {};
-    return engine->currentSession()->projectName;
+    const std::optional<Session> &session = m_services.sessionManager().currentSession();
+    return session ? session->projectName : QString();
 }
 
 bool TrackerActiveViewModel::paused() const
 {
-    return m_services && m_services->sessionManager() && m_services->sessionManager()->isPaused();
+    return m_services.sessionManager().isPaused();
 }
 
 double TrackerActiveViewModel::todaySeconds() const
 {
-    if (!m_services || !m_services->sessionManager())
-        return 0.0;
-    return m_services->sessionManager()->todayTotalSeconds();
+    return m_services.sessionManager().todayTotalSeconds();
 }
 
 QString TrackerActiveViewModel::motivationalLine() const
@@ -163,9 +145,7 @@ QString TrackerActiveViewModel::motivationalLine() const
 
 QString TrackerActiveViewModel::activityRateText() const
 {
-    if (!m_services || !m_services->sessionManager())
-        return activityRateTextFor(std::nullopt);
-    return activityRateTextFor(m_services->sessionManager()->last5MinActivityRate());
+    return activityRateTextFor(m_services.sessionManager().last5MinActivityRate());
 }
 
 QString TrackerActiveViewModel::timeChipText() const
@@ -176,20 +156,17 @@ QString TrackerActiveViewModel::timeChipText() const
 
 void TrackerActiveViewModel::pause()
 {
-    if (m_services && m_services->sessionManager())
-        m_services->sessionManager()->pauseTracking();
+    m_services.sessionManager().pauseTracking();
 }
 
 void TrackerActiveViewModel::resume()
 {
-    if (m_services && m_services->sessionManager())
-        m_services->sessionManager()->resumeTracking();
+    m_services.sessionManager().resumeTracking();
 }
 
 void TrackerActiveViewModel::stop()
 {
-    if (m_services && m_services->sessionManager())
-        m_services->sessionManager()->stopTracking(std::nullopt);
+    m_services.sessionManager().stopTracking(std::nullopt);
 }
 
 void TrackerActiveViewModel::pointerEntered()
@@ -217,13 +194,11 @@ void TrackerActiveViewModel::closeTargetForm()
 
 void TrackerActiveViewModel::saveTarget()
 {
-    if (m_services) {
-        DailyTargetStorage::setTarget(m_hoursInput, m_minutesInput, m_services->settings());
-        const int stored = DailyTargetStorage::targetSeconds(m_services->settings());
-        if (stored != m_dailyTargetSeconds) {
-            m_dailyTargetSeconds = stored;
-            Q_EMIT figuresChanged();
-        }
+    DailyTargetStorage::setTarget(m_hoursInput, m_minutesInput, m_services.settings());
+    const int stored = DailyTargetStorage::targetSeconds(m_services.settings());
+    if (stored != m_dailyTargetSeconds) {
+        m_dailyTargetSeconds = stored;
+        Q_EMIT figuresChanged();
     }
     setShowTargetForm(false);
 }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "ui/design/ShownNotifier.h"
-#include "ui/tracker/TrackerServices.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtQmlIntegration>
 
 #include <optional>
+
+class TrackerServices;
 
 // Every decision of the tracking screen and its daily target card: the clock, the motivational
 // line, the recent activity, the progress toward the target, the card's flip between progress
@@ -17,7 +17,7 @@ class TrackerActiveViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(TrackerServices *services READ services WRITE setServices NOTIFY servicesChanged)
+    QML_UNCREATABLE("The tracker's services make the view model of the tracking screen")
     // Whether a window shows the screen; while it does not, the clock's figures stand still.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(int motivationalPhraseIndex READ motivationalPhraseIndex WRITE
@@ -40,7 +40,7 @@ public:
     static constexpr int maximumHoursInput = 24;
     static constexpr int maximumMinutesInput = 59;
 
-    explicit TrackerActiveViewModel(QObject *parent = nullptr);
+    explicit TrackerActiveViewModel(TrackerServices &services, QObject *parent = nullptr);
 
     // "%02d:%02d:%02d" of whole seconds; hours go past 24.
     static QString formatDuration(double seconds);
@@ -57,8 +57,6 @@ public:
     // that is not plain decimal digits counts as 0.
     static int digitsValue(const QString &text, int maximum);
 
-    TrackerServices *services() const { return m_services; }
-    void setServices(TrackerServices *services);
     int motivationalPhraseIndex() const { return m_motivationalPhraseIndex; }
     void setMotivationalPhraseIndex(int index);
     bool shown() const { return m_clockNotice.isShown(); }
@@ -102,7 +100,6 @@ public:
     Q_INVOKABLE void stepMinutes(int delta);
 
 Q_SIGNALS:
-    void servicesChanged();
     void shownChanged();
     void taskNameChanged();
     void pausedChanged();
@@ -119,12 +116,12 @@ private:
     void setHoursInput(int hours);
     void setMinutesInput(int minutes);
 
-    QPointer<TrackerServices> m_services;
+    TrackerServices &m_services;
     ShownNotifier m_clockNotice{[this] {
         Q_EMIT figuresChanged();
     }};
     int m_motivationalPhraseIndex = 0;
-    int m_dailyTargetSeconds = 8 * 3600;
+    int m_dailyTargetSeconds;
     bool m_flipped = false;
     bool m_showTargetForm = false;
     int m_hoursInput = 8;

@@ -61,9 +61,24 @@ const RemoteProject *firstProjectWithId(const QList<RemoteProject> &projects, co
 
 } // namespace
 
-TrackerIdleViewModel::TrackerIdleViewModel(QObject *parent)
+TrackerIdleViewModel::TrackerIdleViewModel(TrackerServices &services, QObject *parent)
     : QObject(parent)
-{}
+    , m_services(services)
+{
+    AppStateManager &state = services.appState();
+    connect(&state, &AppStateManager::remoteConfigChanged, this, [this] {
+        Q_EMIT startEnabledChanged();
+        Q_EMIT taskTitleChanged();
+    });
+    connect(&state, &AppStateManager::forceUpdateChanged, this,
+            &TrackerIdleViewModel::startEnabledChanged);
+    SessionManager &engine = services.sessionManager();
+    connect(&engine, &SessionManager::selectedProjectIdChanged, this,
+            &TrackerIdleViewModel::taskTitleChanged);
+    connect(&engine, &SessionManager::lastStatusMessageChanged, this,
+            &TrackerIdleViewModel::statusMessageChanged);
+    drawGreeting();
+}
 
 bool TrackerIdleViewModel::startEnabledFor(bool hasConfig, bool forceClientUpdate)
 {
@@ -95,61 +110,26 @@ int TrackerIdleViewModel::menuTextWidthLimit(double fieldWidth)
     return static_cast<int>(std::ceil(std::max(field, double(minimumMenuTextWidthLimit))));
 }
 
-void TrackerIdleViewModel::setServices(TrackerServices *services)
-{
-    if (m_services == services)
-        return;
-    if (m_services && m_services->appState())
-        disconnect(m_services->appState(), nullptr, this, nullptr);
-    if (m_services && m_services->sessionManager())
-        disconnect(m_services->sessionManager(), nullptr, this, nullptr);
-    m_services = services;
-    if (AppStateManager *state = services ? services->appState() : nullptr) {
-        connect(state, &AppStateManager::remoteConfigChanged, this, [this] {
-            Q_EMIT startEnabledChanged();
-            Q_EMIT taskTitleChanged();
-        });
-        connect(state, &AppStateManager::forceUpdateChanged, this,
-                &TrackerIdleViewModel::startEnabledChanged);
-    }
-    if (SessionManager *engine = services ? services->sessionManager() : nullptr) {
-        connect(engine, &SessionManager::selectedProjectIdChanged, this,
-                &TrackerIdleViewModel::taskTitleChanged);
-        connect(engine, &SessionManager::lastStatusMessageChanged, this,
-                &TrackerIdleViewModel::statusMessageChanged);
-    }
-    drawGreeting();
-    Q_EMIT servicesChanged();
-    Q_EMIT startEnabledChanged();
-    Q_EMIT taskTitleChanged();
-    Q_EMIT statusMessageChanged();
-}
-
 bool TrackerIdleViewModel::startEnabled() const
 {
-    const AppStateManager *state = m_services ? m_services->appState() : nullptr;
-    return state && startEnabledFor(state->remoteConfig().has_value(), state->forceClientUpdate());
+    const AppStateManager &state = m_services.appState();
+    return startEnabledFor(state.remoteConfig().has_value(), state.forceClientUpdate());
 }
 
 QString TrackerIdleViewModel::taskTitle() const
 {
-    if (!m_services || !m_services->appState() || !m_services->sessionManager())
-        return QStringLiteral("No task");
-    return taskTitleFor(m_services->appState()->projects(),
-                        m_services->sessionManager()->selectedProjectId());
+    return taskTitleFor(m_services.appState().projects(),
+                        m_services.sessionManager().selectedProjectId());
 }
 
 bool TrackerIdleViewModel::hasStatusMessage() const
 {
-    return m_services && m_services->sessionManager() &&
-           m_services->sessionManager()->lastStatusMessage().has_value();
+    return m_services.sessionManager().lastStatusMessage().has_value();
 }
 
 QString TrackerIdleViewModel::statusMessage() const
 {
-    if (!hasStatusMessage())
-        return {};
-    return *m_services->sessionManager()->lastStatusMessage();
+    return m_services.sessionManager().lastStatusMessage().value_or(QString());
 }
 
 void TrackerIdleViewModel::appeared()
@@ -159,11 +139,9 @@ void TrackerIdleViewModel::appeared()
 
 void TrackerIdleViewModel::drawGreeting()
 {
-    if (!m_services)
-        return;
     const QStringList &greetings = MotivationalPhrases::idle();
     const auto count = static_cast<int>(greetings.size());
-    const double draw = m_services->random().uniform(0.0, 1.0);
+    const double draw = m_services.random().uniform(0.0, 1.0);
     const int index = std::clamp(static_cast<int>(std::floor(draw * count)), 0, count - 1);
     // Consecutive draws may repeat; the greeting then simply stays.
     if (greetings.at(index) == m_greeting)
@@ -174,32 +152,27 @@ void TrackerIdleViewModel::drawGreeting()
 
 void TrackerIdleViewModel::start()
 {
-    if (!startEnabled() || !m_services->sessionManager())
+    if (!startEnabled())
         return;
-    SessionManager *engine = m_services->sessionManager();
-    engine->startTracking(
-        projectToStart(m_services->appState()->projects(), engine->selectedProjectId()));
+    SessionManager &engine = m_services.sessionManager();
+    engine.startTracking(
+        projectToStart(m_services.appState().projects(), engine.selectedProjectId()));
 }
 
 QList<TaskMenuEntry> TrackerIdleViewModel::menuEntries() const
 {
-    if (!m_services || !m_services->appState() || !m_services->sessionManager())
-        return {};
-    return taskMenuEntries(m_services->appState()->projects(),
-                           m_services->sessionManager()->selectedProjectId());
+    return taskMenuEntries(m_services.appState().projects(),
+                           m_services.sessionManager().selectedProjectId());
 }
 
 void TrackerIdleViewModel::chooseEntry(const TaskMenuEntry &entry)
 {
-    if (m_services && m_services->sessionManager())
-        m_services->sessionManager()->setSelectedProjectId(entry.projectId);
+    m_services.sessionManager().setSelectedProjectId(entry.projectId);
 }
 
 void TrackerIdleViewModel::presentTaskMenu(QQuickItem *field)
 {
-    if (!m_services)
-        return;
-    m_services->taskMenuRefresh().schedule();
+    m_services.taskMenuRefresh().schedule();
     if (!field || !field->window())
         return;
 

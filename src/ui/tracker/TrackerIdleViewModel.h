@@ -3,16 +3,15 @@
 #include "app/config/RemoteProject.h"
 #include "ui/tracker/TaskMenuEntries.h"
 
-#include "ui/tracker/TrackerServices.h"
 #include <QList>
-
 #include <QObject>
-#include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QtQmlIntegration>
 
 #include <optional>
+
+class TrackerServices;
 
 // Every decision of the not-tracking screen: the greeting, whether "Start Tracking" may be
 // pressed, the task field's title, the tips card's status line, the start itself and the task
@@ -21,7 +20,7 @@ class TrackerIdleViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(TrackerServices *services READ services WRITE setServices NOTIFY servicesChanged)
+    QML_UNCREATABLE("The tracker's services make the view model of the not-tracking screen")
     Q_PROPERTY(QString greeting READ greeting NOTIFY greetingChanged)
     Q_PROPERTY(bool startEnabled READ startEnabled NOTIFY startEnabledChanged)
     Q_PROPERTY(double startOpacity READ startOpacity NOTIFY startEnabledChanged)
@@ -36,7 +35,7 @@ public:
     // whichever is wider: the menu stays about as wide as the window, not as the name.
     static constexpr int minimumMenuTextWidthLimit = 360;
 
-    explicit TrackerIdleViewModel(QObject *parent = nullptr);
+    explicit TrackerIdleViewModel(TrackerServices &services, QObject *parent = nullptr);
 
     static bool startEnabledFor(bool hasConfig, bool forceClientUpdate);
     // The first task with the id, or none (no task chosen, or one no longer listed).
@@ -47,9 +46,6 @@ public:
     // "No task", the first listed task's name, or the raw id of a task no longer listed.
     static QString taskTitleFor(const QList<RemoteProject> &projects,
                                 const QString &selectedProjectId);
-
-    TrackerServices *services() const { return m_services; }
-    void setServices(TrackerServices *services);
 
     QString greeting() const { return m_greeting; }
     bool startEnabled() const;
@@ -69,7 +65,6 @@ public:
     void chooseEntry(const TaskMenuEntry &entry);
 
 Q_SIGNALS:
-    void servicesChanged();
     void greetingChanged();
     void startEnabledChanged();
     void taskTitleChanged();
@@ -78,6 +73,6 @@ Q_SIGNALS:
 private:
     void drawGreeting();
 
-    QPointer<TrackerServices> m_services;
+    TrackerServices &m_services;
     QString m_greeting;
 };

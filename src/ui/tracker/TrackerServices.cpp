@@ -5,19 +5,19 @@
 
 TrackerServices::TrackerServices(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , m_appState(&dependencies.appState)
-    , m_sessionManager(&dependencies.sessionManager)
+    , m_appState(dependencies.appState)
+    , m_sessionManager(dependencies.sessionManager)
     , m_settings(dependencies.settings)
     , m_random(dependencies.random)
     , m_taskMenuRefresh(dependencies.taskMenuRefresh)
 {}
 
-AppStateManager *TrackerServices::appState() const
+TrackerIdleViewModel *TrackerServices::createIdleViewModel(QObject *view)
 {
-    return m_appState.data();
+    return new TrackerIdleViewModel(*this, view);
 }
 
-SessionManager *TrackerServices::sessionManager() const
+TrackerActiveViewModel *TrackerServices::createActiveViewModel(QObject *view)
 {
-    return m_sessionManager.data();
+    return new TrackerActiveViewModel(*this, view);
 }

@@ -6,6 +6,7 @@
 #include "store/StoreTestSupport.h"
 #include "support/TestEnvironment.h"
 #include "tracking/engine/SegmentClockService.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/tracker/TaskMenuConfigRefresh.h"
 #include "ui/tracker/TrackerActiveViewModel.h"
 #include "ui/tracker/TrackerServices.h"
@@ -67,14 +68,16 @@ private:
                                        }}};
         TrackerServices services{
             {*rig.appState, rig.sessionManager(), rig.engine.settings, rig.random, refresh}};
-        TrayShell shell{TrayShell::Dependencies{*rig.appState,
-                                                rig.sessionManager(),
-                                                control,
-                                                rig.random,
-                                                {},
-                                                [] {},
-                                                nullptr,
-                                                &services}};
+        ScreenServicesRig otherTabs{rig};
+        TrayShell shell{TrayShell::Dependencies{
+            *rig.appState,
+            rig.sessionManager(),
+            control,
+            rig.random,
+            {services, otherTabs.summary, otherTabs.screenshots, otherTabs.settings},
+            {},
+            [] {
+            }}};
     };
 
     QQuickItem *item(const char *name) const

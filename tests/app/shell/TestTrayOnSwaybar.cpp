@@ -5,6 +5,7 @@
 #include "app/state/SessionManagerControl.h"
 #include "platform/tray/StatusNotifierItem.h"
 #include "platform/tray/SwayIpc.h"
+#include "ui/ScreenServicesRig.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -33,13 +34,19 @@ private:
     {
         ShellOnTheBar()
             : control(rig.sessionManager())
-            , shell(TrayShell::Dependencies{
-                  *rig.appState, rig.sessionManager(), control, rig.random, {}, [] {
-                  }})
+            , shell(TrayShell::Dependencies{*rig.appState,
+                                            rig.sessionManager(),
+                                            control,
+                                            rig.random,
+                                            screens.screens(),
+                                            {},
+                                            [] {
+                                            }})
         {}
 
         ShellTestRig rig;
         SessionManagerControl control;
+        ScreenServicesRig screens{rig};
         TrayShell shell;
     };
 

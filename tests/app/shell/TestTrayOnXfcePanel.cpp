@@ -3,6 +3,7 @@
 #include "app/shell/TrayShell.h"
 #include "app/state/SessionManagerControl.h"
 #include "platform/tray/StatusNotifierItem.h"
+#include "ui/ScreenServicesRig.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,8 +141,9 @@ private Q_SLOTS:
 
         ShellTestRig rig;
         SessionManagerControl control(rig.sessionManager());
+        ScreenServicesRig screens(rig);
         TrayShell shell(TrayShell::Dependencies{
-            *rig.appState, rig.sessionManager(), control, rig.random, {}, [] {
+            *rig.appState, rig.sessionManager(), control, rig.random, screens.screens(), {}, [] {
             }});
         shell.install();
         QVERIFY(shell.statusNotifierItem() != nullptr);

@@ -3,6 +3,7 @@
 #include "app/shell/TrayShell.h"
 #include "app/state/ForceUpdateResponder.h"
 #include "app/state/SessionManagerControl.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/root/RootViewModel.h"
 
 #include <QAction>
@@ -30,13 +31,14 @@ private:
             bool trayAvailable, std::function<void()> quit = [] {},
             DesktopPalette *desktop = nullptr)
             : control(rig.sessionManager())
-            , shell(TrayShell::Dependencies{*rig.appState, rig.sessionManager(), control,
-                                            rig.random, [trayAvailable] { return trayAvailable; },
-                                            std::move(quit), desktop})
+            , shell(TrayShell::Dependencies{
+                  *rig.appState, rig.sessionManager(), control, rig.random, screens.screens(),
+                  [trayAvailable] { return trayAvailable; }, std::move(quit), desktop})
         {}
 
         ShellTestRig rig;
         SessionManagerControl control;
+        ScreenServicesRig screens{rig};
         TrayShell shell;
     };
 

@@ -7,6 +7,7 @@
 #include "app/shell/WindowWalker.h"
 #include "app/state/SessionManagerControl.h"
 #include "support/TestEnvironment.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/root/RootViewModel.h"
 
 #include <QAction>
@@ -31,14 +32,20 @@ private:
     {
         ShellRig()
             : control(rig.sessionManager())
-            , shell(TrayShell::Dependencies{
-                  *rig.appState, rig.sessionManager(), control, rig.random, {}, [this] {
-                      ++quitRequests;
-                  }})
+            , shell(TrayShell::Dependencies{*rig.appState,
+                                            rig.sessionManager(),
+                                            control,
+                                            rig.random,
+                                            screens.screens(),
+                                            {},
+                                            [this] {
+                                                ++quitRequests;
+                                            }})
         {}
 
         ShellTestRig rig;
         SessionManagerControl control;
+        ScreenServicesRig screens{rig};
         int quitRequests = 0;
         TrayShell shell;
     };

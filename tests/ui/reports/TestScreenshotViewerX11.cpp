@@ -4,6 +4,8 @@
 #include "app/shell/TrayShell.h"
 #include "app/state/SessionManagerControl.h"
 #include "support/TestEnvironment.h"
+#include "ui/ScreenServicesRig.h"
+#include "ui/reports/ScreenshotsServices.h"
 #include "ui/reports/ScreenshotsViewModel.h"
 #include "ui/root/RootViewModel.h"
 
@@ -31,9 +33,16 @@ private Q_SLOTS:
                                       rig.engine.clock, TlsConfiguration()});
         fetcher.immediateReport = ScreenshotReportFixture::day(1, QStringLiteral("https://x.test"));
         SessionManagerControl control(rig.sessionManager());
-        TrayShell shell(TrayShell::Dependencies{*rig.appState, rig.sessionManager(), control,
-                                                rig.random, [] { return false; }, [] {}, nullptr,
-                                                nullptr, nullptr, &services, nullptr});
+        ScreenServicesRig otherTabs(rig);
+        TrayShell shell(TrayShell::Dependencies{
+            *rig.appState,
+            rig.sessionManager(),
+            control,
+            rig.random,
+            {otherTabs.tracker, otherTabs.summary, services, otherTabs.settings},
+            [] { return false; },
+            [] {
+            }});
         rig.finishRestore(true);
         rig.appState->setHasRequiredPermissions(true);
 

@@ -12,6 +12,7 @@
 #include "ui/reports/ScreenshotHourModel.h"
 #include "ui/reports/ScreenshotImage.h"
 #include "ui/reports/ScreenshotSegmentModel.h"
+#include "ui/reports/ScreenshotsServices.h"
 #include "ui/reports/ScreenshotsViewModel.h"
 
 #include <QImage>
@@ -141,8 +142,7 @@ private Q_SLOTS:
 
     void dayReportAndThumbnailsOverHttps()
     {
-        ScreenshotsViewModel vm;
-        vm.setServices(&m_process->services);
+        ScreenshotsViewModel vm(m_process->services);
         // Yesterday is a worked day on the service whatever its time zone.
         vm.navigate(-1);
         QCOMPARE(vm.content(), Content::Loading);
@@ -188,8 +188,7 @@ private Q_SLOTS:
 
     void failuresKeepWhatIsOnScreen()
     {
-        ScreenshotsViewModel vm;
-        vm.setServices(&m_process->services);
+        ScreenshotsViewModel vm(m_process->services);
         vm.navigate(-2);
         QVERIFY(QTest::qWaitFor([&] { return vm.content() == Content::Report; }, 20000));
 
@@ -286,8 +285,7 @@ private Q_SLOTS:
 
         for (const QString &thumbnail : {fileUrl, redirecting}) {
             QVERIFY(m_standIn.setResponse("GET", reportPath, 200, reportWithThumbnail(thumbnail)));
-            ScreenshotsViewModel vm;
-            vm.setServices(&m_process->services);
+            ScreenshotsViewModel vm(m_process->services);
             vm.navigate(-3);
             QVERIFY(QTest::qWaitFor([&] { return vm.content() == Content::Report; }, 20000));
             m_process->cache.clear();

@@ -3,8 +3,10 @@
 #include "app/shell/ShellTestRig.h"
 #include "support/standin/StandInService.h"
 #include "ui/RootViewRendering.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/design/WD.h"
 #include "ui/reports/ScreenshotImage.h"
+#include "ui/reports/ScreenshotsServices.h"
 #include "ui/reports/ScreenshotsViewModel.h"
 #include "ui/root/RootViewModel.h"
 
@@ -125,17 +127,13 @@ private Q_SLOTS:
         const auto [tag, compact] = RootViewRendering::startPaletteRow();
 
         Scene scene(m_standIn);
-        RootViewModel model(RootViewModel::Dependencies{*scene.rig.appState,
-                                                        scene.rig.sessionManager(),
-                                                        scene.rig.random,
-                                                        compact,
-                                                        false,
-                                                        {},
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        &scene.services,
-                                                        nullptr});
+        ScreenServicesRig otherTabs(scene.rig);
+        RootViewModel model(RootViewModel::Dependencies{
+            *scene.rig.appState,
+            scene.rig.sessionManager(),
+            scene.rig.random,
+            {otherTabs.tracker, otherTabs.summary, scene.services, otherTabs.settings},
+            compact});
         QQmlEngine engine;
         const auto view = RootViewRendering::show(engine, model, compact, QSize(460, 700));
         QVERIFY(view);

@@ -6,6 +6,7 @@
 #include "ui/reports/ScreenshotSegmentModel.h"
 #include "ui/reports/ScreenshotTexts.h"
 #include "ui/reports/ScreenshotViewerModel.h"
+#include "ui/reports/ScreenshotsServices.h"
 #include "ui/reports/ScreenshotsViewModel.h"
 
 #include <QLocale>
@@ -29,21 +30,15 @@ Timestamp startOf(QDate day)
 // The screenshots tab's view model over a fake report call, a real cache and a clock at noon.
 struct Screen
 {
-    Screen()
-    {
-        clock.set(Timestamp::fromDateTime(QDateTime(today, QTime(12, 0))));
-        viewModel.setServices(&services);
-    }
-
     QDate today{2026, 3, 18};
     ShellTestRig rig;
-    FakeClock clock;
+    FakeClock clock{Timestamp::fromDateTime(QDateTime(today, QTime(12, 0)))};
     FakeReportFetcher fetcher;
     ScreenshotReportCache cache;
     std::optional<QString> domain = QStringLiteral("acme.example");
     ScreenshotsServices services{{*rig.appState, rig.sessionManager(), cache, fetcher.function(),
                                   [this] { return domain; }, clock, TlsConfiguration()}};
-    ScreenshotsViewModel viewModel;
+    ScreenshotsViewModel viewModel{services};
 };
 
 ScreenshotReport::Segment segmentWith(QList<ScreenshotReport::Screenshot> screenshots)
@@ -259,10 +254,8 @@ private Q_SLOTS:
     void forwardOpensWhenMidnightPassesOnScreen()
     {
         Screen screen;
-        ScreenshotsViewModel &vm = screen.viewModel;
-        vm.setServices(nullptr);
         screen.clock.set(Timestamp::fromDateTime(QDateTime(screen.today, QTime(23, 59, 59, 900))));
-        vm.setServices(&screen.services);
+        ScreenshotsViewModel vm(screen.services);
         QVERIFY(!vm.canGoForward());
         QSignalSpy announced(&vm, &ScreenshotsViewModel::canGoForwardChanged);
         screen.clock.advance(1.0);

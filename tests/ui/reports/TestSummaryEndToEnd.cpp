@@ -129,8 +129,7 @@ private Q_SLOTS:
                                   std::make_unique<StoreSummarySource>(*reader),
                                   tracked.rig.engine.clock,
                                   {}});
-        SummaryViewModel model;
-        model.setServices(&services);
+        SummaryViewModel model(services);
 
         model.appeared();
         QVERIFY(model.loading());

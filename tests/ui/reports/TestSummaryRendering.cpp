@@ -1,5 +1,6 @@
 #include "app/shell/ShellTestRig.h"
 #include "ui/RootViewRendering.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/design/WD.h"
 #include "ui/reports/FakeSummarySource.h"
 #include "ui/reports/SummaryServices.h"
@@ -48,16 +49,15 @@ private:
                 *rig.appState, rig.sessionManager(), std::move(fake), rig.engine.clock, [] {
                     return QTimeZone("Europe/Berlin");
                 }});
-            model =
-                std::make_unique<RootViewModel>(RootViewModel::Dependencies{*rig.appState,
-                                                                            rig.sessionManager(),
-                                                                            rig.random,
-                                                                            compact,
-                                                                            false,
-                                                                            {},
-                                                                            &rig.engine.clock,
-                                                                            nullptr,
-                                                                            services.get()});
+            model = std::make_unique<RootViewModel>(RootViewModel::Dependencies{
+                *rig.appState,
+                rig.sessionManager(),
+                rig.random,
+                {otherTabs.tracker, *services, otherTabs.screenshots, otherTabs.settings},
+                compact,
+                false,
+                {},
+                &rig.engine.clock});
             model->selectTab(static_cast<int>(MainTab::Summary));
         }
 
@@ -68,6 +68,7 @@ private:
         }
 
         ShellTestRig rig;
+        ScreenServicesRig otherTabs{rig};
         FakeSummarySource *source = nullptr;
         std::unique_ptr<SummaryServices> services;
         std::unique_ptr<RootViewModel> model;

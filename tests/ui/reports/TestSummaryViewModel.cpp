@@ -28,17 +28,7 @@ SQLiteStore::SessionSummaryRow finished(const char *name, double seconds, double
 // The summary's services over the rig's real engine, with a source the test answers by hand.
 struct SummaryRig
 {
-    SummaryRig()
-    {
-        rig.finishRestore(true);
-        auto fake = std::make_unique<FakeSummarySource>();
-        source = fake.get();
-        services = std::make_unique<SummaryServices>(SummaryServices::Dependencies{
-            *rig.appState, rig.sessionManager(), std::move(fake), rig.engine.clock, [] {
-                return berlin;
-            }});
-        model.setServices(services.get());
-    }
+    SummaryRig() { rig.finishRestore(true); }
 
     ~SummaryRig()
     {
@@ -78,9 +68,13 @@ struct SummaryRig
     }
 
     ShellTestRig rig;
-    FakeSummarySource *source = nullptr;
-    std::unique_ptr<SummaryServices> services;
-    SummaryViewModel model;
+    FakeSummarySource *source = new FakeSummarySource;
+    std::unique_ptr<SummaryServices> services = std::make_unique<SummaryServices>(
+        SummaryServices::Dependencies{*rig.appState, rig.sessionManager(),
+                                      std::unique_ptr<SummarySource>(source), rig.engine.clock, [] {
+                                          return berlin;
+                                      }});
+    SummaryViewModel model{*services};
 };
 
 } // namespace
@@ -298,8 +292,7 @@ private Q_SLOTS:
     void anAnswerAfterTheScreenIsGoneIsDropped()
     {
         SummaryRig rig;
-        auto model = std::make_unique<SummaryViewModel>();
-        model->setServices(rig.services.get());
+        auto model = std::make_unique<SummaryViewModel>(*rig.services);
         model->appeared();
         QCOMPARE(rig.source->loads.size(), 1);
         model.reset();

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "app/shell/ShellTestRig.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/root/RootViewModel.h"
-#include "ui/tracker/TaskMenuConfigRefresh.h"
-#include "ui/tracker/TrackerServices.h"
 
-// A signed-in employee with one project and the tracker tab's services, behind the popover's
-// root view model; `startTracking()` runs a session on the project.
+// A signed-in employee with one project and every tab's services, behind the popover's root view
+// model; `startTracking()` runs a session on the project.
 struct SignedInScene
 {
     SignedInScene()
@@ -27,11 +26,6 @@ struct SignedInScene
     void startTracking() { rig.sessionManager().startTracking(config().projects.first()); }
 
     ShellTestRig rig;
-    TaskMenuConfigRefresh refresh{{*rig.appState, rig.sessionManager(), rig.configSource, [] {
-                                       return QString();
-                                   }}};
-    TrackerServices services{
-        {*rig.appState, rig.sessionManager(), rig.engine.settings, rig.random, refresh}};
-    RootViewModel model{
-        {*rig.appState, rig.sessionManager(), rig.random, true, false, {}, nullptr, &services}};
+    ScreenServicesRig screens{rig};
+    RootViewModel model{{*rig.appState, rig.sessionManager(), rig.random, screens.screens(), true}};
 };

@@ -1,6 +1,7 @@
 #include "app/state/MainTab.h"
 #include "ui/root/SignedInScene.h"
 #include "ui/tracker/TrackerActiveViewModel.h"
+#include "ui/tracker/TrackerServices.h"
 
 #include <QProcess>
 #include <QQmlComponent>
@@ -165,7 +166,9 @@ private Q_SLOTS:
     {
         ShellTestRig rig;
         rig.finishRestore(false);
-        RootViewModel model({*rig.appState, rig.sessionManager(), rig.random, true, false, {}});
+        ScreenServicesRig screens(rig);
+        RootViewModel model(
+            {*rig.appState, rig.sessionManager(), rig.random, screens.screens(), true});
         const auto view = showRoot(model);
         QVERIFY(view);
         QVERIFY(view->rootObject()->findChild<QQuickItem *>(QStringLiteral("loginForm")));

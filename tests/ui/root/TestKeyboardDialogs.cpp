@@ -1,5 +1,6 @@
 #include "ui/root/SignedInScene.h"
 #include "ui/tracker/TrackerActiveViewModel.h"
+#include "ui/tracker/TrackerServices.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -4,7 +4,7 @@
 #include "platform/SessionType.h"
 #include "support/platform/FakePermissionProbe.h"
 #include "ui/RootViewRendering.h"
-#include "ui/root/RootTrackerParts.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/root/RootViewModel.h"
 
 #include <QQmlEngine>
@@ -45,15 +45,9 @@ private Q_SLOTS:
         rig.finishRestore(true);
         rig.appState->setHasRequiredPermissions(true);
         rig.sessionManager().setScreenRecordingPermissionLost(true);
-        RootTrackerParts tracker(rig);
-        RootViewModel model(RootViewModel::Dependencies{*rig.appState,
-                                                        rig.sessionManager(),
-                                                        rig.random,
-                                                        row.compact,
-                                                        false,
-                                                        {},
-                                                        nullptr,
-                                                        &tracker.services});
+        ScreenServicesRig screens(rig);
+        RootViewModel model(RootViewModel::Dependencies{
+            *rig.appState, rig.sessionManager(), rig.random, screens.screens(), row.compact});
         QQmlEngine engine;
         const auto view = RootViewRendering::show(engine, model, row.compact);
         QVERIFY(view);

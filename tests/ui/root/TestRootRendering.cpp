@@ -3,11 +3,13 @@
 #include "platform/PermissionService.h"
 #include "support/platform/FakePermissionProbe.h"
 #include "ui/RootViewRendering.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/design/WD.h"
-#include "ui/root/RootTrackerParts.h"
 #include "ui/root/RootViewModel.h"
+#include "ui/root/SignedInScene.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -22,7 +24,8 @@ Q_IMPORT_QML_PLUGIN(Zuvevivezid_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_RootPlugin)
 
 // Draws the root view in every routing state, compact and regular, to PNG files a person can
-// look at (build folder, rendered/root/), and fails on a picture that shows nothing.
+// look at (build folder, rendered/root/), and fails on a picture that shows nothing; checks that
+// each tab's screen is shown over a view model made for it, which goes with it.
 class TestRootRendering : public QObject
 {
     Q_OBJECT
@@ -74,11 +77,17 @@ private:
         return root->findChild<QQuickItem *>(QString::fromLatin1(name));
     }
 
-    static RootViewModel::Dependencies dependencies(ShellTestRig &rig, RootTrackerParts &tracker,
+    static RootViewModel::Dependencies dependencies(ShellTestRig &rig, ScreenServicesRig &screens,
                                                     bool compact)
     {
-        return {*rig.appState,     rig.sessionManager(), rig.random, compact, false, {},
-                &rig.engine.clock, &tracker.services};
+        return {*rig.appState,
+                rig.sessionManager(),
+                rig.random,
+                screens.screens(),
+                compact,
+                false,
+                {},
+                &rig.engine.clock};
     }
 
     // A rig in the named state; the expected route comes back in route.
@@ -185,6 +194,42 @@ private Q_SLOTS:
         PermissionService::setProbe(nullptr);
     }
 
+    void everyScreensViewModelGoesWithItsView_data()
+    {
+        QTest::addColumn<MainTab>("tab");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("not tracking") << MainTab::Tracker << QStringLiteral("trackerIdleView");
+        QTest::newRow("summary") << MainTab::Summary << QStringLiteral("summaryView");
+        QTest::newRow("screenshots") << MainTab::Screenshots << QStringLiteral("screenshotsView");
+        QTest::newRow("settings") << MainTab::Settings << QStringLiteral("settingsView");
+    }
+
+    void everyScreensViewModelGoesWithItsView()
+    {
+        QFETCH(MainTab, tab);
+        QFETCH(QString, screen);
+        SignedInScene scene;
+        scene.model.selectTab(static_cast<int>(tab));
+        QQmlEngine engine;
+        const auto view = RootViewRendering::show(engine, scene.model, true);
+        QVERIFY(view);
+        const auto viewModelOf = [&]() -> QObject * {
+            const auto *item = view->rootObject()->findChild<QQuickItem *>(screen);
+            return item ? item->property("viewModel").value<QObject *>() : nullptr;
+        };
+        const QPointer<QObject> first = viewModelOf();
+        QVERIFY(first);
+        QCOMPARE(first->parent(),
+                 static_cast<QObject *>(view->rootObject()->findChild<QQuickItem *>(screen)));
+
+        // Another tab: the screen goes, and its view model with it; back again, a new one.
+        const MainTab other = tab == MainTab::Settings ? MainTab::Summary : MainTab::Settings;
+        scene.model.selectTab(static_cast<int>(other));
+        QTRY_VERIFY(!first);
+        scene.model.selectTab(static_cast<int>(tab));
+        QTRY_VERIFY(viewModelOf());
+    }
+
     void everyRoute_data()
     {
         QTest::addColumn<QString>("state");
@@ -207,8 +252,8 @@ private Q_SLOTS:
         QFETCH(bool, compact);
         RootViewModel::Route expected{};
         auto rig = rigFor(state, expected);
-        RootTrackerParts tracker(*rig);
-        RootViewModel model(dependencies(*rig, tracker, compact));
+        ScreenServicesRig screens(*rig);
+        RootViewModel model(dependencies(*rig, screens, compact));
         const QStringList tabs{QStringLiteral("tracker"), QStringLiteral("summary"),
                                QStringLiteral("screenshots"), QStringLiteral("settings")};
         if (tabs.contains(state))
@@ -228,8 +273,8 @@ private Q_SLOTS:
             for (const QString &state : newScreens()) {
                 RootViewModel::Route expected{};
                 auto rig = rigFor(state, expected);
-                RootTrackerParts tracker(*rig);
-                RootViewModel model(dependencies(*rig, tracker, true));
+                ScreenServicesRig screens(*rig);
+                RootViewModel model(dependencies(*rig, screens, true));
                 const QImage image =
                     render(model, state + QStringLiteral("-palette-") + palette.id);
                 verifyPicture(image, expectedSize(model, state, image));
@@ -244,8 +289,8 @@ private Q_SLOTS:
             ShellTestRig rig;
             rig.finishRestore(true);
             rig.appState->setHasRequiredPermissions(true);
-            RootTrackerParts tracker(rig);
-            RootViewModel model(dependencies(rig, tracker, true));
+            ScreenServicesRig screens(rig);
+            RootViewModel model(dependencies(rig, screens, true));
             const QImage image = render(model, QStringLiteral("tracker-palette-") + palette.id);
             verifyPicture(image, QSize(340, 480));
             // The palette's own background fills the corners.

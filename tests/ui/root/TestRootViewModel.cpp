@@ -2,6 +2,7 @@
 #include "platform/PermissionChanges.h"
 #include "platform/PermissionService.h"
 #include "support/platform/FakePermissionProbe.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/design/WD.h"
 #include "ui/root/RelativeDate.h"
 #include "ui/root/RootViewModel.h"
@@ -21,12 +22,20 @@ class TestRootViewModel : public QObject
     Q_OBJECT
 
 private:
+    // The root view model together with the tabs' services, which it must not outlive.
+    struct ServedRootViewModel : private ScreenServicesRig, public RootViewModel
+    {
+        ServedRootViewModel(ShellTestRig &rig, bool popover, std::function<void()> fallback)
+            : ScreenServicesRig(rig)
+            , RootViewModel({*rig.appState, rig.sessionManager(), rig.random, screens(), popover,
+                             !popover, std::move(fallback), &rig.engine.clock})
+        {}
+    };
+
     std::unique_ptr<RootViewModel> makeModel(ShellTestRig &rig, bool popover,
                                              std::function<void()> fallback = {})
     {
-        return std::make_unique<RootViewModel>(
-            RootViewModel::Dependencies{*rig.appState, rig.sessionManager(), rig.random, popover,
-                                        !popover, std::move(fallback), &rig.engine.clock});
+        return std::make_unique<ServedRootViewModel>(rig, popover, std::move(fallback));
     }
 
     // A rig whose engine finds a stored unfinished session (or none) at launch.

@@ -91,10 +91,9 @@ Q_SIGNALS:
 // source) and a real tracking engine, with a real theme manager over the test's user defaults.
 struct SettingsTestRig
 {
-    explicit SettingsTestRig(bool permissionResetAvailable = true)
+    SettingsTestRig()
         : rig(false)
     {
-        permissionReset.available = permissionResetAvailable;
         appState = std::make_unique<AppStateManager>(
             AppStateManager::Dependencies{[] { return true; },
                                           [this] {
@@ -105,8 +104,7 @@ struct SettingsTestRig
                                           configSource, rig.alerts, rig.scheduler, rig.stateClock});
         rig.engine.createManager();
         services = std::make_unique<SettingsServices>(SettingsServices::Dependencies{
-            *appState, engine(), theme, defaults(), rig.engine.domainStorage, rig.random, logout,
-            permissionReset});
+            *appState, engine(), theme, defaults(), rig.engine.domainStorage, rig.random, logout});
         if (!QTest::qWaitFor([this] { return !appState->isRestoringSession(); }))
             qWarning("the sign-in restore did not end");
     }
@@ -142,11 +140,5 @@ struct SettingsTestRig
                        }};
     RecordingLogoutSteps logoutSteps;
     LogoutCompletion logout{logoutSteps.steps()};
-    int resets = 0;
-    bool resetAnswer = false;
-    SettingsServices::PermissionReset permissionReset{true, [this] {
-                                                          ++resets;
-                                                          return resetAnswer;
-                                                      }};
     std::unique_ptr<SettingsServices> services;
 };

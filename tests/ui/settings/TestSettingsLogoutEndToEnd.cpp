@@ -80,19 +80,13 @@ private Q_SLOTS:
         LogoutCompletion logout(LogoutCompletion::applicationSteps(
             tracking, launch.auth, launch.configService, *launch.rig.appState));
         SettingsServices services({*launch.rig.appState, launch.rig.sessionManager(), theme,
-                                   launch.defaults, launch.domains, launch.rig.random, logout,
-                                   SettingsServices::systemPermissionReset()});
-        RootViewModel root(RootViewModel::Dependencies{*launch.rig.appState,
-                                                       launch.rig.sessionManager(),
-                                                       launch.rig.random,
-                                                       true,
-                                                       false,
-                                                       {},
-                                                       nullptr,
-                                                       nullptr,
-                                                       nullptr,
-                                                       nullptr,
-                                                       &services});
+                                   launch.defaults, launch.domains, launch.rig.random, logout});
+        RootViewModel root(RootViewModel::Dependencies{
+            *launch.rig.appState,
+            launch.rig.sessionManager(),
+            launch.rig.random,
+            {launch.screens.tracker, launch.screens.summary, launch.screens.screenshots, services},
+            true});
         root.selectTab(static_cast<int>(MainTab::Settings));
 
         QQmlEngine engine;

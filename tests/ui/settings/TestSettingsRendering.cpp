@@ -4,7 +4,9 @@
 #include "platform/PermissionService.h"
 #include "support/platform/FakePermissionProbe.h"
 #include "ui/RootViewRendering.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/root/RootViewModel.h"
+#include "ui/settings/SettingsServices.h"
 #include "ui/settings/SettingsViewModel.h"
 
 #include <QQmlEngine>
@@ -27,7 +29,6 @@ private:
     struct Scene
     {
         Scene()
-            : t(false)
         {
             // The rows show what the test sets, whatever display the suite runs on.
             PermissionService::setProbe(probe);
@@ -39,23 +40,19 @@ private:
 
         RootViewModel &root(bool compact)
         {
-            model = std::make_unique<RootViewModel>(RootViewModel::Dependencies{*t.appState,
-                                                                                t.engine(),
-                                                                                t.rig.random,
-                                                                                compact,
-                                                                                false,
-                                                                                {},
-                                                                                nullptr,
-                                                                                nullptr,
-                                                                                nullptr,
-                                                                                nullptr,
-                                                                                t.services.get()});
+            model = std::make_unique<RootViewModel>(RootViewModel::Dependencies{
+                *t.appState,
+                t.engine(),
+                t.rig.random,
+                {otherTabs.tracker, otherTabs.summary, otherTabs.screenshots, *t.services},
+                compact});
             model->selectTab(static_cast<int>(MainTab::Settings));
             return *model;
         }
 
         std::shared_ptr<FakePermissionProbe> probe = std::make_shared<FakePermissionProbe>();
         SettingsTestRig t;
+        ScreenServicesRig otherTabs{t.rig, *t.appState};
         std::unique_ptr<RootViewModel> model;
     };
 
@@ -114,8 +111,6 @@ private Q_SLOTS:
             QCOMPARE(SettingsTestRig::findItem(swatch, QStringLiteral("swatchCheck"))->isVisible(),
                      palette.id == paletteId);
         }
-        // No link that would do nothing on this desktop.
-        QVERIFY(!shown(*view, QStringLiteral("revokePermissionsButton")));
         QVERIFY(shown(*view, QStringLiteral("refreshPermissionsButton")));
         QCOMPARE(find(*view, QStringLiteral("greetingLine"))->property("text").toString().right(16),
                  QStringLiteral(" Dana Whitfield,"));

@@ -3,6 +3,7 @@
 #include "platform/PermissionService.h"
 #include "support/platform/FakePermissionProbe.h"
 #include "ui/settings/AccountGreetings.h"
+#include "ui/settings/SettingsServices.h"
 #include "ui/settings/SettingsViewModel.h"
 
 #include <QSignalSpy>
@@ -77,8 +78,7 @@ private Q_SLOTS:
         t.rig.engine.domainStorage.setBaseURL(baseURL ? std::optional<QUrl>(QUrl(*baseURL))
                                                       : std::nullopt);
 
-        SettingsViewModel model;
-        model.setServices(t.services.get());
+        SettingsViewModel model(*t.services);
         model.appeared();
         QCOMPARE(model.hasUserName(), !greetingLine.isEmpty());
         QCOMPARE(model.greetingLine(), greetingLine);
@@ -114,8 +114,7 @@ private Q_SLOTS:
         SettingsTestRig t;
         t.rig.engine.domainStorage.setBaseURL(std::nullopt);
         t.rig.random.queueFractions({0.1, 0.2, 0.3});
-        SettingsViewModel model;
-        model.setServices(t.services.get());
+        SettingsViewModel model(*t.services);
         model.appeared();
         // No names, no header, no draw.
         QVERIFY(!model.showAccountHeader());
@@ -146,8 +145,7 @@ private Q_SLOTS:
         t.rig.permissionsGranted = false;
         t.appState->setHasRequiredPermissions(true);
 
-        SettingsViewModel model;
-        model.setServices(t.services.get());
+        SettingsViewModel model(*t.services);
         model.appeared();
         QVERIFY(!model.screenRecordingGranted());
         QVERIFY(model.inputMonitoringGranted());
@@ -166,46 +164,6 @@ private Q_SLOTS:
         QVERIFY(t.appState->hasRequiredPermissions());
     }
 
-    void revokeNoticeOnlyWhenSomethingWasReset_data()
-    {
-        QTest::addColumn<bool>("available");
-        QTest::addColumn<bool>("resetDone");
-        QTest::addColumn<bool>("confirmShown");
-        QTest::addColumn<int>("resets");
-        QTest::addColumn<bool>("notice");
-        QTest::newRow("reset done") << true << true << true << 1 << true;
-        QTest::newRow("nothing was reset") << true << false << true << 1 << false;
-        QTest::newRow("no reset on this system") << false << true << false << 0 << false;
-    }
-
-    void revokeNoticeOnlyWhenSomethingWasReset()
-    {
-        QFETCH(bool, available);
-        QFETCH(bool, resetDone);
-        QFETCH(bool, confirmShown);
-        QFETCH(int, resets);
-        QFETCH(bool, notice);
-        SettingsTestRig t;
-        t.permissionReset.available = available;
-        t.resetAnswer = resetDone;
-        SettingsServices services{{*t.appState, t.engine(), t.theme, t.defaults(),
-                                   t.rig.engine.domainStorage, t.rig.random, t.logout,
-                                   t.permissionReset}};
-        SettingsViewModel model;
-        model.setServices(&services);
-        QCOMPARE(model.canRevokePermissions(), available);
-
-        model.requestRevoke();
-        QCOMPARE(model.showRevokeConfirm(), confirmShown);
-        const int probesBefore = t.rig.permissionProbes;
-        model.revoke();
-        QVERIFY(!model.showRevokeConfirm());
-        QCOMPARE(t.resets, resets);
-        QCOMPARE(model.didRevokeRecently(), notice);
-        // A reset that ran is followed by a fresh probe of the application's permissions.
-        QCOMPARE(t.rig.permissionProbes, probesBefore + resets);
-    }
-
     void logoutRunsInOrderAndOutlivesTheScreen()
     {
         SettingsTestRig t;
@@ -217,10 +175,8 @@ private Q_SLOTS:
             t.appState->applySessionInvalidated();
         };
 
-        auto screen = std::make_unique<SettingsViewModel>();
-        screen->setServices(t.services.get());
-        SettingsViewModel otherWindow;
-        otherWindow.setServices(t.services.get());
+        auto screen = std::make_unique<SettingsViewModel>(*t.services);
+        SettingsViewModel otherWindow(*t.services);
 
         screen->requestLogout();
         QVERIFY(screen->showLogoutConfirm());
@@ -280,8 +236,7 @@ private Q_SLOTS:
     {
         SettingsTestRig t;
         t.appState->setIsAuthenticated(true);
-        SettingsViewModel model;
-        model.setServices(t.services.get());
+        SettingsViewModel model(*t.services);
         QVERIFY(model.logoutEnabled());
         QCOMPARE(model.logoutOpacity(), 1.0);
 
@@ -337,8 +292,7 @@ private Q_SLOTS:
             t.configSource.answer = configWithProjects(latestVersion);
         t.configSource.gated = true;
 
-        SettingsViewModel model;
-        model.setServices(t.services.get());
+        SettingsViewModel model(*t.services);
         model.checkForUpdate();
         QVERIFY(model.isCheckingUpdate());
         QVERIFY(!model.checkUpdateEnabled());
@@ -373,8 +327,7 @@ private Q_SLOTS:
     {
         SettingsTestRig t;
         t.appState->setIsAuthenticated(false);
-        SettingsViewModel model;
-        model.setServices(t.services.get());
+        SettingsViewModel model(*t.services);
         QVERIFY(!model.checkUpdateEnabled());
         model.checkForUpdate();
         QCOMPARE(t.configSource.fetches, 0);
@@ -404,8 +357,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         SettingsTestRig t;
         t.appearances.clear();
-        SettingsViewModel model;
-        model.setServices(t.services.get());
+        SettingsViewModel model(*t.services);
         QCOMPARE(model.selectedPaletteId(), QStringLiteral("pink"));
 
         model.selectPalette(picked);

@@ -18,6 +18,7 @@
 #include "foundation/SettingsStore.h"
 #include "support/TestEnvironment.h"
 #include "support/standin/StandInService.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/root/RootViewModel.h"
 #include "ui/signin/AuthSignInBackend.h"
 #include "ui/signin/LoginViewModel.h"
@@ -41,8 +42,9 @@ struct SignInLaunch
                   return auth.signInGeneration();
               }})
         , backend(auth)
-        , root(RootViewModel::Dependencies{
-              *rig.appState, rig.sessionManager(), rig.random, true, false, {}})
+        , screens(rig)
+        , root(RootViewModel::Dependencies{*rig.appState, rig.sessionManager(), rig.random,
+                                           screens.screens(), true})
     {
         api.setUnauthorizedHandler(&auth);
         rig.finishRestore(false);
@@ -108,6 +110,7 @@ struct SignInLaunch
     AuthService auth;
     RemoteConfigService configService;
     AuthSignInBackend backend;
+    ScreenServicesRig screens;
     RootViewModel root;
     std::unique_ptr<SignInCompletion> completion;
     LoginViewModel model;

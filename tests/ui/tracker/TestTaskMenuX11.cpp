@@ -1,5 +1,6 @@
 #include "app/shell/ShellTestRig.h"
 #include "support/TestEnvironment.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/design/WD.h"
 #include "ui/design/WDColorMath.h"
 #include "ui/root/RootViewModel.h"
@@ -72,8 +73,13 @@ private:
                                        }}};
         TrackerServices services{
             {*rig.appState, rig.sessionManager(), rig.engine.settings, rig.random, refresh}};
+        ScreenServicesRig otherTabs{rig};
         RootViewModel model{RootViewModel::Dependencies{
-            *rig.appState, rig.sessionManager(), rig.random, true, false, {}, nullptr, &services}};
+            *rig.appState,
+            rig.sessionManager(),
+            rig.random,
+            {services, otherTabs.summary, otherTabs.screenshots, otherTabs.settings},
+            true}};
         QQmlEngine engine;
         QQuickView view{&engine, nullptr};
     };

@@ -1,6 +1,7 @@
 #include "app/shell/ShellTestRig.h"
 #include "ui/FieldReadability.h"
 #include "ui/RootViewRendering.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/design/WD.h"
 #include "ui/design/WDTextFit.h"
 #include "ui/root/RootViewModel.h"
@@ -57,8 +58,11 @@ private:
 
         RootViewModel::Dependencies dependencies(bool compact)
         {
-            return {*rig.appState, rig.sessionManager(), rig.random, compact, false, {}, nullptr,
-                    &services};
+            return {*rig.appState,
+                    rig.sessionManager(),
+                    rig.random,
+                    {services, otherTabs.summary, otherTabs.screenshots, otherTabs.settings},
+                    compact};
         }
 
         ShellTestRig rig;
@@ -68,6 +72,7 @@ private:
                                        }}};
         TrackerServices services{
             {*rig.appState, rig.sessionManager(), rig.engine.settings, rig.random, refresh}};
+        ScreenServicesRig otherTabs{rig};
     };
 
     static QQuickItem *find(QQuickView &view, const char *name)

@@ -2,6 +2,7 @@
 #include "ui/tracker/TaskMenuEntries.h"
 #include "ui/tracker/TrackerActiveViewModel.h"
 #include "ui/tracker/TrackerIdleViewModel.h"
+#include "ui/tracker/TrackerServices.h"
 
 #include <QTest>
 

@@ -123,8 +123,7 @@ private Q_SLOTS:
     {
         TrackerRig t;
         t.rig.engine.settings.setInteger(QStringLiteral("dailyTargetSeconds"), 5400);
-        TrackerActiveViewModel model;
-        model.setServices(&t.services);
+        TrackerActiveViewModel model(t.services);
         QCOMPARE(model.goalText(), QStringLiteral("1h 30m of work"));
         QCOMPARE(model.timeChipText(), QStringLiteral("00:00 / 01:30"));
 
@@ -181,8 +180,7 @@ private Q_SLOTS:
     void fieldDropsWhatItDidNotKeep()
     {
         TrackerRig t;
-        TrackerActiveViewModel model;
-        model.setServices(&t.services);
+        TrackerActiveViewModel model(t.services);
         model.openTargetForm();
         model.editMinutes(QStringLiteral("12"));
         QSignalSpy changes(&model, &TrackerActiveViewModel::minutesInputChanged);
@@ -200,14 +198,12 @@ private Q_SLOTS:
         t.rig.appState->setRemoteConfig(
             configWithProjects({{QStringLiteral("p1"), QStringLiteral("Design")}}));
 
-        TrackerIdleViewModel idle;
-        idle.setServices(&t.services);
+        TrackerIdleViewModel idle(t.services);
         engine.setSelectedProjectId(QStringLiteral("p1"));
         idle.start();
         QVERIFY(engine.isTracking());
 
-        TrackerActiveViewModel active;
-        active.setServices(&t.services);
+        TrackerActiveViewModel active(t.services);
         active.setMotivationalPhraseIndex(31);
         QCOMPARE(active.taskName(), QStringLiteral("Design"));
         QCOMPARE(active.activityRateText(), QStringLiteral("\u2013"));
@@ -228,8 +224,7 @@ private Q_SLOTS:
     void startNeedsConfigAndNoForcedUpdate()
     {
         TrackerRig t;
-        TrackerIdleViewModel idle;
-        idle.setServices(&t.services);
+        TrackerIdleViewModel idle(t.services);
         QSignalSpy enabling(&idle, &TrackerIdleViewModel::startEnabledChanged);
 
         // No configuration yet: the press does nothing.
@@ -256,8 +251,7 @@ private Q_SLOTS:
         t.rig.appState->setRemoteConfig(config);
         engine.setSelectedProjectId(QStringLiteral("gone"));
 
-        TrackerIdleViewModel idle;
-        idle.setServices(&t.services);
+        TrackerIdleViewModel idle(t.services);
         QCOMPARE(idle.taskTitle(), QStringLiteral("gone"));
         idle.start();
         QVERIFY(engine.isTracking());
@@ -269,8 +263,7 @@ private Q_SLOTS:
     void tipsShowTheEngineMessage()
     {
         TrackerRig t;
-        TrackerIdleViewModel idle;
-        idle.setServices(&t.services);
+        TrackerIdleViewModel idle(t.services);
         QVERIFY(!idle.hasStatusMessage());
 
         // The engine refuses without the permissions and says why.
@@ -290,8 +283,7 @@ private Q_SLOTS:
         TrackerRig t;
         t.rig.appState->setRemoteConfig(
             configWithProjects({{QStringLiteral("p1"), QStringLiteral("Design")}}));
-        TrackerIdleViewModel idle;
-        idle.setServices(&t.services);
+        TrackerIdleViewModel idle(t.services);
         QSignalSpy titles(&idle, &TrackerIdleViewModel::taskTitleChanged);
 
         const QList<TaskMenuEntry> entries = idle.menuEntries();
@@ -309,9 +301,8 @@ private Q_SLOTS:
     void greetingIsDrawnOnEveryAppearance()
     {
         TrackerRig t;
-        TrackerIdleViewModel idle;
         t.rig.random.setFraction(0.0);
-        idle.setServices(&t.services);
+        TrackerIdleViewModel idle(t.services);
         QCOMPARE(idle.greeting(), QStringLiteral("Let's get started"));
         t.rig.random.setFraction(0.999);
         QSignalSpy greetings(&idle, &TrackerIdleViewModel::greetingChanged);

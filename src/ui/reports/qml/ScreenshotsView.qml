@@ -12,18 +12,12 @@ Item {
 
     objectName: "screenshotsView"
 
-    property ScreenshotsServices services
+    required property ScreenshotsViewModel viewModel
     readonly property bool compact: WDEnvironment.wdCompact
-    readonly property alias viewModel: vm
 
     implicitHeight: stack.implicitHeight
 
-    ScreenshotsViewModel {
-        id: vm
-        services: view.services
-    }
-
-    Component.onCompleted: vm.load()
+    Component.onCompleted: view.viewModel.load()
 
     ColumnLayout {
         id: stack
@@ -43,7 +37,7 @@ Item {
                 WDGradientPillButton {
                     objectName: "todayButton"
                     text: "Today"
-                    onClicked: vm.showToday()
+                    onClicked: view.viewModel.showToday()
                 }
 
                 Item {
@@ -55,7 +49,7 @@ Item {
                         id: dayText
                         objectName: "dayText"
                         anchors.centerIn: parent
-                        text: vm.dayText
+                        text: view.viewModel.dayText
                         color: WD.palette.textStrong
                         pixelSize: 13
                         weight: Font.DemiBold
@@ -67,7 +61,7 @@ Item {
                     iconSquare: true
                     glyph: "ChevronLeft"
                     Accessible.name: "Previous day"
-                    onClicked: vm.navigate(-1)
+                    onClicked: view.viewModel.navigate(-1)
                 }
 
                 WDSoftButton {
@@ -75,16 +69,16 @@ Item {
                     iconSquare: true
                     glyph: "ChevronRight"
                     Accessible.name: "Next day"
-                    enabled: vm.canGoForward
+                    enabled: view.viewModel.canGoForward
                     opacity: enabled ? 1 : 0.4
-                    onClicked: vm.navigate(1)
+                    onClicked: view.viewModel.navigate(1)
                 }
             }
         }
 
         BusyIndicator {
             objectName: "loadingIndicator"
-            visible: vm.content === ScreenshotsViewModel.Loading
+            visible: view.viewModel.content === ScreenshotsViewModel.Loading
             running: visible
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 24
@@ -95,7 +89,7 @@ Item {
 
         ColumnLayout {
             objectName: "errorState"
-            visible: vm.content === ScreenshotsViewModel.Error
+            visible: view.viewModel.content === ScreenshotsViewModel.Error
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 16
             spacing: 8
@@ -114,7 +108,7 @@ Item {
                 Layout.maximumWidth: view.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                text: vm.errorMessage
+                text: view.viewModel.errorMessage
                 color: WD.palette.text
                 font.pixelSize: 13
             }
@@ -123,13 +117,13 @@ Item {
                 objectName: "tryAgainButton"
                 Layout.alignment: Qt.AlignHCenter
                 text: "Try Again"
-                onClicked: vm.load()
+                onClicked: view.viewModel.load()
             }
         }
 
         GridLayout {
             objectName: "statGrid"
-            visible: vm.content === ScreenshotsViewModel.Report
+            visible: view.viewModel.content === ScreenshotsViewModel.Report
             Layout.fillWidth: true
             columns: 2
             rowSpacing: 12
@@ -141,12 +135,12 @@ Item {
                 Layout.preferredWidth: 10
                 icon: "StatClock"
                 title: "Working Time"
-                value: vm.workingTimeText
+                value: view.viewModel.workingTimeText
                 valueColor: WD.success
                 iconTint: WD.success
-                progress: vm.workingTimeFraction
+                progress: view.viewModel.workingTimeFraction
                 progressColor: WD.success
-                tooltip: vm.workingTimeTooltip
+                tooltip: view.viewModel.workingTimeTooltip
                 compact: view.compact
             }
 
@@ -156,10 +150,10 @@ Item {
                 Layout.preferredWidth: 10
                 icon: "WDIconActivity"
                 title: "Activity"
-                value: vm.activityText
+                value: view.viewModel.activityText
                 valueColor: WD.palette.brand500
                 iconTint: WD.palette.brand500
-                progress: vm.activityFraction
+                progress: view.viewModel.activityFraction
                 progressColor: WD.palette.brand500
                 compact: view.compact
             }
@@ -170,7 +164,7 @@ Item {
                 Layout.preferredWidth: 10
                 icon: "StatMouse"
                 title: "Mouse Movements"
-                value: vm.mouseMovementsText
+                value: view.viewModel.mouseMovementsText
                 valueColor: WD.purple
                 iconTint: WD.purple
                 compact: view.compact
@@ -182,7 +176,7 @@ Item {
                 Layout.preferredWidth: 10
                 icon: "StatKeyboard"
                 title: "Keyboard Strokes"
-                value: vm.keyboardStrokesText
+                value: view.viewModel.keyboardStrokesText
                 valueColor: WD.palette.brand700
                 iconTint: WD.palette.brand700
                 compact: view.compact
@@ -191,7 +185,7 @@ Item {
 
         ColumnLayout {
             objectName: "noScreenshots"
-            visible: vm.content === ScreenshotsViewModel.Report && !vm.hasHours
+            visible: view.viewModel.content === ScreenshotsViewModel.Report && !view.viewModel.hasHours
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 12
             spacing: 6
@@ -214,12 +208,12 @@ Item {
 
         Column {
             objectName: "hourBlocks"
-            visible: vm.content === ScreenshotsViewModel.Report && vm.hasHours
+            visible: view.viewModel.content === ScreenshotsViewModel.Report && view.viewModel.hasHours
             Layout.fillWidth: true
             spacing: 16
 
             Repeater {
-                model: vm.hours
+                model: view.viewModel.hours
 
                 // The first hours come with the first frame; the rest of a long day is made in
                 // the frames after it, below what the screen shows.
@@ -241,8 +235,8 @@ Item {
                         activityFraction: hourLoader.activityFraction
                         activityText: hourLoader.activityText
                         segments: hourLoader.segments
-                        loader: view.services ? view.services.imageLoader : null
-                        onSegmentClicked: (segmentRow) => vm.openSegment(hourLoader.index,
+                        loader: view.viewModel.imageLoader
+                        onSegmentClicked: (segmentRow) => view.viewModel.openSegment(hourLoader.index,
                                                                          segmentRow)
                     }
                 }
@@ -252,19 +246,19 @@ Item {
 
     // One viewer per opening: a new generation makes a new window, starting at the first entry.
     Instantiator {
-        model: vm.viewerGeneration > 0 ? [vm.viewerGeneration] : []
+        model: view.viewModel.viewerGeneration > 0 ? [view.viewModel.viewerGeneration] : []
 
         ScreenshotViewer {
             transientParent: view.Window.window
-            timeRange: vm.viewerTimeRange
-            urls: vm.viewerUrls
-            loader: view.services ? view.services.imageLoader : null
+            timeRange: view.viewModel.viewerTimeRange
+            urls: view.viewModel.viewerUrls
+            loader: view.viewModel.imageLoader
             onCloseRequested: {
                 // Back to the window that opened it, so the popover again closes when it loses
                 // the focus. Before closing: that ends this handler's own object.
                 if (view.Window.window)
                     view.Window.window.requestActivate()
-                vm.closeViewer()
+                view.viewModel.closeViewer()
             }
         }
     }

@@ -9,28 +9,27 @@ import Zuvevivezid.Reports
 ColumnLayout {
     id: view
 
-    property SummaryServices services
+    required property SummaryViewModel viewModel
     readonly property bool compact: WDEnvironment.wdCompact
-    readonly property alias viewModel: summary
 
     objectName: "summaryView"
     spacing: compact ? 12 : 16
 
-    SummaryViewModel {
-        id: summary
-        services: view.services
-        // A hidden or minimised window's screen catches up when it is shown again.
-        shown: view.Window.visibility !== Window.Hidden
+    // A hidden or minimised window's screen catches up when it is shown again.
+    Binding {
+        target: view.viewModel
+        property: "shown"
+        value: view.Window.visibility !== Window.Hidden
                && view.Window.visibility !== Window.Minimized
     }
 
-    Component.onCompleted: summary.appeared()
+    Component.onCompleted: view.viewModel.appeared()
 
     WDPillToggle {
         objectName: "periodToggle"
-        options: summary.periodOptions
-        selection: summary.period
-        onActivated: value => summary.period = value
+        options: view.viewModel.periodOptions
+        selection: view.viewModel.period
+        onActivated: value => view.viewModel.period = value
     }
 
     RowLayout {
@@ -42,21 +41,21 @@ ColumnLayout {
             objectName: "statTotal"
             icon: "StatClock"
             title: "Total"
-            value: summary.totalText
+            value: view.viewModel.totalText
         }
 
         SummaryStatCard {
             objectName: "statSessions"
             icon: "WDIconClipboard"
             title: "Sessions"
-            value: summary.sessionsText
+            value: view.viewModel.sessionsText
         }
 
         SummaryStatCard {
             objectName: "statAvgActivity"
             icon: "TabSummary"
             title: "Avg Activity"
-            value: summary.averageText
+            value: view.viewModel.averageText
         }
     }
 
@@ -75,7 +74,7 @@ ColumnLayout {
 
             Item {
                 objectName: "summaryLoading"
-                visible: summary.sessionArea === SummaryViewModel.Loading
+                visible: view.viewModel.sessionArea === SummaryViewModel.Loading
                 width: sessionCard.innerWidth
                 height: spinner.implicitHeight + 80
 
@@ -88,7 +87,7 @@ ColumnLayout {
 
             Column {
                 objectName: "summaryEmpty"
-                visible: summary.sessionArea === SummaryViewModel.Empty
+                visible: view.viewModel.sessionArea === SummaryViewModel.Empty
                 width: sessionCard.innerWidth
                 topPadding: 40
                 bottomPadding: 40
@@ -106,7 +105,7 @@ ColumnLayout {
                     objectName: "summaryEmptyText"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: summary.emptyText
+                    text: view.viewModel.emptyText
                     color: WD.palette.textMuted
                     font.pixelSize: 15
                 }
@@ -114,7 +113,7 @@ ColumnLayout {
 
             Column {
                 objectName: "summaryTable"
-                visible: summary.sessionArea === SummaryViewModel.Table
+                visible: view.viewModel.sessionArea === SummaryViewModel.Table
                 width: sessionCard.innerWidth
                 spacing: 8
 
@@ -140,7 +139,7 @@ ColumnLayout {
 
                 Repeater {
                     objectName: "summaryRows"
-                    model: summary.rows
+                    model: view.viewModel.rows
 
                     SummaryRow {
                         required startText

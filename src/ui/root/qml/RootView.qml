@@ -271,13 +271,17 @@ Rectangle {
 
             Component {
                 id: trackerIdle
-                TrackerIdleView { services: root.viewModel.trackerServices }
+                TrackerIdleView {
+                    id: idleView
+                    viewModel: root.viewModel.trackerServices.createIdleViewModel(idleView)
+                }
             }
 
             Component {
                 id: trackerActive
                 TrackerActiveView {
-                    services: root.viewModel.trackerServices
+                    id: activeView
+                    viewModel: root.viewModel.trackerServices.createActiveViewModel(activeView)
                     motivationalPhraseIndex: root.viewModel.motivationalPhraseIndex
                 }
             }
@@ -295,9 +299,10 @@ Rectangle {
             bottomMargin: root.contentPadding
 
             SummaryView {
+                id: summaryView
                 x: root.contentPadding
                 width: parent.width - 2 * root.contentPadding
-                services: root.viewModel.summaryServices
+                viewModel: root.viewModel.summaryServices.createViewModel(summaryView)
             }
         }
     }
@@ -311,9 +316,10 @@ Rectangle {
             bottomMargin: root.contentPadding
 
             ScreenshotsView {
+                id: screenshotsView
                 x: root.contentPadding
                 width: parent.width - 2 * root.contentPadding
-                services: root.viewModel.screenshotsServices
+                viewModel: root.viewModel.screenshotsServices.createViewModel(screenshotsView)
             }
         }
     }
@@ -327,9 +333,10 @@ Rectangle {
             bottomMargin: root.contentPadding
 
             SettingsView {
+                id: settingsView
                 x: root.contentPadding
                 width: parent.width - 2 * root.contentPadding
-                services: root.viewModel.settingsServices
+                viewModel: root.viewModel.settingsServices.createViewModel(settingsView)
             }
         }
     }

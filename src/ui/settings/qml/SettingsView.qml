@@ -9,23 +9,17 @@ import Zuvevivezid.Settings
 ColumnLayout {
     id: view
 
-    property SettingsServices services
-    readonly property alias viewModel: model
+    required property SettingsViewModel viewModel
 
     objectName: "settingsView"
     spacing: 12
 
-    SettingsViewModel {
-        id: model
-        services: view.services
-    }
-
-    Component.onCompleted: model.appeared()
+    Component.onCompleted: view.viewModel.appeared()
 
     readonly property bool windowActive: Window.active
     readonly property bool windowShown: Window.visibility !== Window.Hidden
-    onWindowActiveChanged: if (windowActive) model.windowCameForward()
-    onWindowShownChanged: if (windowShown) model.windowCameForward()
+    onWindowActiveChanged: if (windowActive) view.viewModel.windowCameForward()
+    onWindowShownChanged: if (windowShown) view.viewModel.windowCameForward()
 
     WDSectionCard {
         objectName: "permissionsCard"
@@ -40,82 +34,18 @@ ColumnLayout {
                 objectName: "screenRecordingRow"
                 label: "Screen Recording"
                 glyph: "TabScreenshots"
-                granted: model.screenRecordingGranted
-                advice: model.screenRecordingAdvice
-                canAsk: model.canAskForScreenRecording
-                onAskRequested: model.askForScreenRecording()
+                granted: view.viewModel.screenRecordingGranted
+                advice: view.viewModel.screenRecordingAdvice
+                canAsk: view.viewModel.canAskForScreenRecording
+                onAskRequested: view.viewModel.askForScreenRecording()
             }
 
             SettingsPermissionRow {
                 objectName: "inputMonitoringRow"
                 label: "Input Monitoring"
                 glyph: "StatKeyboard"
-                granted: model.inputMonitoringGranted
-                advice: model.inputMonitoringAdvice
-            }
-
-            Rectangle {
-                objectName: "revokedNotice"
-                visible: model.didRevokeRecently
-                Layout.fillWidth: true
-                implicitHeight: noticeRow.implicitHeight + 20
-                radius: 12
-                color: Qt.rgba(WD.warning.r, WD.warning.g, WD.warning.b, 0.1)
-
-                RowLayout {
-                    id: noticeRow
-                    x: 10
-                    y: 10
-                    width: parent.width - 20
-                    spacing: 8
-
-                    WDGlyph {
-                        Layout.preferredWidth: 16
-                        Layout.preferredHeight: 16
-                        name: "ArrowClockwise"
-                        color: WD.warning
-                    }
-
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 2
-
-                        WDText {
-                            Layout.fillWidth: true
-                            text: "Permissions revoked."
-                            font.pixelSize: 12
-                            font.weight: Font.Medium
-                            color: WD.palette.textStrong
-                            wrapMode: Text.WordWrap
-                        }
-
-                        WDText {
-                            Layout.fillWidth: true
-                            text: "Restart the app for the status to update."
-                            font.pixelSize: 11
-                            color: WD.palette.textMuted
-                            wrapMode: Text.WordWrap
-                        }
-                    }
-
-                    WDChipButton {
-                        objectName: "restartButton"
-                        text: "Restart"
-                        tint: WD.warning
-                        onClicked: model.restart()
-                    }
-                }
-            }
-
-            SettingsConfirmBox {
-                objectName: "revokeConfirm"
-                visible: model.showRevokeConfirm
-                question: "Revoke all permissions? You must restart the app and re-grant them."
-                questionPixelSize: 12
-                questionColor: WD.palette.text
-                confirmText: "Revoke"
-                onCancelled: model.cancelRevoke()
-                onConfirmed: model.revoke()
+                granted: view.viewModel.inputMonitoringGranted
+                advice: view.viewModel.inputMonitoringAdvice
             }
 
             RowLayout {
@@ -127,22 +57,7 @@ ColumnLayout {
                     glyph: "ArrowClockwise"
                     text: "Refresh Permissions"
                     tint: WD.info
-                    onClicked: model.refreshPermissions()
-                }
-
-                Rectangle {
-                    visible: model.canRevokePermissions
-                    Layout.preferredWidth: 1
-                    Layout.preferredHeight: 14
-                    color: WD.palette.border
-                }
-
-                WDLinkButton {
-                    objectName: "revokePermissionsButton"
-                    visible: model.canRevokePermissions
-                    text: "Revoke Permissions"
-                    tint: WD.warning
-                    onClicked: model.requestRevoke()
+                    onClicked: view.viewModel.refreshPermissions()
                 }
             }
         }
@@ -159,16 +74,16 @@ ColumnLayout {
 
             ColumnLayout {
                 objectName: "accountHeader"
-                visible: model.showAccountHeader
+                visible: view.viewModel.showAccountHeader
                 Layout.fillWidth: true
                 Layout.bottomMargin: 2
                 spacing: 3
 
                 WDText {
                     objectName: "greetingLine"
-                    visible: model.hasUserName
+                    visible: view.viewModel.hasUserName
                     Layout.fillWidth: true
-                    text: model.greetingLine
+                    text: view.viewModel.greetingLine
                     font.pixelSize: 13
                     color: WD.palette.textStrong
                     wrapMode: Text.WordWrap
@@ -176,9 +91,9 @@ ColumnLayout {
 
                 WDText {
                     objectName: "companyLine"
-                    visible: model.hasCompanyName
+                    visible: view.viewModel.hasCompanyName
                     Layout.fillWidth: true
-                    text: model.companyName
+                    text: view.viewModel.companyName
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: WD.palette.text
@@ -188,33 +103,33 @@ ColumnLayout {
 
             SettingsConfirmBox {
                 objectName: "logoutConfirm"
-                visible: model.showLogoutConfirm
+                visible: view.viewModel.showLogoutConfirm
                 question: "Logout from Zudevav EvozUvarevu?"
                 confirmText: "Logout"
-                onCancelled: model.cancelLogout()
-                onConfirmed: model.confirmLogout()
+                onCancelled: view.viewModel.cancelLogout()
+                onConfirmed: view.viewModel.confirmLogout()
             }
 
             RowLayout {
-                visible: !model.showLogoutConfirm
+                visible: !view.viewModel.showLogoutConfirm
                 spacing: 6
 
                 WDChipButton {
                     objectName: "logoutButton"
                     glyph: "Logout"
-                    busy: model.isLoggingOut
-                    text: model.isLoggingOut ? "Logging out\u2026" : "Logout"
+                    busy: view.viewModel.isLoggingOut
+                    text: view.viewModel.isLoggingOut ? "Logging out\u2026" : "Logout"
                     tint: WD.palette.textMuted
                     borderTint: WD.palette.border
-                    enabled: model.logoutEnabled
-                    opacity: model.logoutOpacity
-                    onClicked: model.requestLogout()
+                    enabled: view.viewModel.logoutEnabled
+                    opacity: view.viewModel.logoutOpacity
+                    onClicked: view.viewModel.requestLogout()
                 }
             }
 
             WDText {
                 objectName: "stopTrackingHint"
-                visible: model.isTracking
+                visible: view.viewModel.isTracking
                 Layout.fillWidth: true
                 text: "Stop tracking before logging out."
                 font.pixelSize: 11
@@ -245,7 +160,7 @@ ColumnLayout {
                 id: swatchGrid
                 objectName: "swatchGrid"
                 Layout.fillWidth: true
-                columns: model.swatchColumns(appearance.width)
+                columns: view.viewModel.swatchColumns(appearance.width)
                 columnSpacing: 10
                 rowSpacing: 10
                 horizontalItemAlignment: Grid.AlignHCenter
@@ -280,7 +195,7 @@ ColumnLayout {
 
             WDText {
                 objectName: "versionText"
-                text: model.versionText
+                text: view.viewModel.versionText
                 font.pixelSize: 13
                 color: WD.palette.textStrong
             }
@@ -292,19 +207,19 @@ ColumnLayout {
                 WDChipButton {
                     objectName: "checkUpdateButton"
                     glyph: "ArrowClockwise"
-                    busy: model.isCheckingUpdate
-                    text: model.isCheckingUpdate ? "Checking\u2026" : "Check update"
+                    busy: view.viewModel.isCheckingUpdate
+                    text: view.viewModel.isCheckingUpdate ? "Checking\u2026" : "Check update"
                     tint: WD.palette.brand500
-                    enabled: model.checkUpdateEnabled
-                    opacity: model.checkUpdateOpacity
-                    onClicked: model.checkForUpdate()
+                    enabled: view.viewModel.checkUpdateEnabled
+                    opacity: view.viewModel.checkUpdateOpacity
+                    onClicked: view.viewModel.checkForUpdate()
                 }
 
                 WDText {
                     objectName: "updateStatusMessage"
-                    visible: model.hasUpdateStatusMessage
+                    visible: view.viewModel.hasUpdateStatusMessage
                     Layout.fillWidth: true
-                    text: model.updateStatusMessage
+                    text: view.viewModel.updateStatusMessage
                     font.pixelSize: 11
                     color: WD.palette.textMuted
                     wrapMode: Text.WordWrap

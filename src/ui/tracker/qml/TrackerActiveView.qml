@@ -8,22 +8,26 @@ import Zuvevivezid.Tracker
 ColumnLayout {
     id: view
 
-    required property TrackerServices services
+    required property TrackerActiveViewModel viewModel
     property int motivationalPhraseIndex: 0
     readonly property bool compact: WDEnvironment.wdCompact
-    readonly property alias viewModel: model
     readonly property real outerPadding: compact ? 12 : 20
 
     objectName: "trackerActiveView"
     spacing: compact ? 10 : 14
 
-    TrackerActiveViewModel {
-        id: model
-        services: view.services
-        // A hidden or minimised window's screen catches up when it is shown again.
-        shown: view.Window.visibility !== Window.Hidden
+    // A hidden or minimised window's screen catches up when it is shown again.
+    Binding {
+        target: view.viewModel
+        property: "shown"
+        value: view.Window.visibility !== Window.Hidden
                && view.Window.visibility !== Window.Minimized
-        motivationalPhraseIndex: view.motivationalPhraseIndex
+    }
+
+    Binding {
+        target: view.viewModel
+        property: "motivationalPhraseIndex"
+        value: view.motivationalPhraseIndex
     }
 
     Item {
@@ -140,9 +144,9 @@ ColumnLayout {
 
             WDText {
                 objectName: "taskName"
-                visible: model.taskName !== ""
+                visible: view.viewModel.taskName !== ""
                 width: parent.width
-                text: model.taskName
+                text: view.viewModel.taskName
                 font.pixelSize: 12
                 font.weight: Font.Medium
                 color: Qt.rgba(1, 1, 1, 0.8)
@@ -151,15 +155,15 @@ ColumnLayout {
 
             TrackerClockText {
                 objectName: "clock"
-                text: model.clockText
+                text: view.viewModel.clockText
                 pixelSize: view.compact ? 34 : 40
-                color: model.paused ? Qt.rgba(1, 1, 1, 0.65) : "white"
+                color: view.viewModel.paused ? Qt.rgba(1, 1, 1, 0.65) : "white"
             }
 
             WDText {
                 objectName: "motivationalLine"
                 width: Math.min(parent.width, view.compact ? 180 : 280)
-                text: model.motivationalLine
+                text: view.viewModel.motivationalLine
                 font.pixelSize: view.compact ? 12 : 13
                 color: Qt.rgba(1, 1, 1, 0.85)
                 wrapMode: Text.WordWrap
@@ -197,7 +201,7 @@ ColumnLayout {
 
                             WDText {
                                 objectName: "activityRate"
-                                text: model.activityRateText
+                                text: view.viewModel.activityRateText
                                 font.pixelSize: view.compact ? 18 : 22
                                 font.weight: Font.Bold
                                 color: WD.palette.brand500
@@ -221,7 +225,7 @@ ColumnLayout {
                     id: targetCard
                     y: parent.topPad
                     width: parent.width
-                    model: model
+                    model: view.viewModel
                 }
             }
         }
@@ -236,15 +240,15 @@ ColumnLayout {
         spacing: view.compact ? 10 : 14
 
         WDGradientButton {
-            objectName: model.paused ? "resumeButton" : "pauseButton"
+            objectName: view.viewModel.paused ? "resumeButton" : "pauseButton"
             // Half the row each, and the same halves whichever label Pause shows.
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             buttonHeight: view.compact ? 44 : 52
-            glyph: model.paused ? "WDIconPlay" : "WDIconPause"
+            glyph: view.viewModel.paused ? "WDIconPlay" : "WDIconPause"
             glyphSize: 16
-            text: model.paused ? "Resume" : "Pause"
-            onClicked: model.paused ? model.resume() : model.pause()
+            text: view.viewModel.paused ? "Resume" : "Pause"
+            onClicked: view.viewModel.paused ? view.viewModel.resume() : view.viewModel.pause()
         }
 
         WDOutlineButton {
@@ -255,7 +259,7 @@ ColumnLayout {
             glyph: "WDIconStop"
             glyphSize: 16
             text: "Stop"
-            onClicked: model.stop()
+            onClicked: view.viewModel.stop()
         }
     }
 }

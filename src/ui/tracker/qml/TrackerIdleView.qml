@@ -8,20 +8,14 @@ import Zuvevivezid.Tracker
 ColumnLayout {
     id: view
 
-    required property TrackerServices services
+    required property TrackerIdleViewModel viewModel
     readonly property bool compact: WDEnvironment.wdCompact
-    readonly property alias viewModel: model
     readonly property real outerPadding: compact ? 12 : 20
 
     objectName: "trackerIdleView"
     spacing: compact ? 10 : 14
 
-    TrackerIdleViewModel {
-        id: model
-        services: view.services
-    }
-
-    Component.onCompleted: model.appeared()
+    Component.onCompleted: view.viewModel.appeared()
 
     // Hero card: the greeting and the start.
     Item {
@@ -72,7 +66,7 @@ ColumnLayout {
             WDTextFit {
                 id: greetingFit
                 objectName: "greetingFit"
-                text: model.greeting
+                text: view.viewModel.greeting
                 font: Qt.font({ family: WD.fontFamily, pixelSize: view.compact ? 18 : 24,
                                 weight: Font.Bold })
                 width: view.compact ? 150 : 200
@@ -84,7 +78,7 @@ ColumnLayout {
                 id: greeting
                 objectName: "greeting"
                 width: greetingFit.width
-                text: model.greeting
+                text: view.viewModel.greeting
                 font.pixelSize: greetingFit.pixelSize
                 font.weight: Font.Bold
                 color: hero.lightText ? "white" : WD.palette.textStrong
@@ -124,9 +118,9 @@ ColumnLayout {
                     glyph: "WDIconPlay"
                     glyphSize: 15
                     text: "Start Tracking"
-                    enabled: model.startEnabled
-                    opacity: model.startOpacity
-                    onClicked: model.start()
+                    enabled: view.viewModel.startEnabled
+                    opacity: view.viewModel.startOpacity
+                    onClicked: view.viewModel.start()
                 }
             }
         }
@@ -173,12 +167,12 @@ ColumnLayout {
 
                     Accessible.role: Accessible.ComboBox
                     Accessible.name: "Task"
-                    Accessible.description: model.taskTitle
-                    Accessible.onPressAction: model.presentTaskMenu(taskField)
+                    Accessible.description: view.viewModel.taskTitle
+                    Accessible.onPressAction: view.viewModel.presentTaskMenu(taskField)
                     activeFocusOnTab: true
-                    Keys.onReturnPressed: model.presentTaskMenu(taskField)
-                    Keys.onEnterPressed: model.presentTaskMenu(taskField)
-                    Keys.onSpacePressed: model.presentTaskMenu(taskField)
+                    Keys.onReturnPressed: view.viewModel.presentTaskMenu(taskField)
+                    Keys.onEnterPressed: view.viewModel.presentTaskMenu(taskField)
+                    Keys.onSpacePressed: view.viewModel.presentTaskMenu(taskField)
 
                     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
                     Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
@@ -192,7 +186,7 @@ ColumnLayout {
                         WDText {
                             objectName: "taskFieldTitle"
                             Layout.fillWidth: true
-                            text: model.taskTitle
+                            text: view.viewModel.taskTitle
                             font.pixelSize: 13
                             font.weight: Font.Medium
                             color: WD.palette.textStrong
@@ -211,7 +205,7 @@ ColumnLayout {
                     WDHoverCursor { id: fieldHover }
 
                     TapHandler {
-                        onTapped: model.presentTaskMenu(taskField)
+                        onTapped: view.viewModel.presentTaskMenu(taskField)
                     }
                 }
             }
@@ -256,7 +250,7 @@ ColumnLayout {
 
                 RowLayout {
                     objectName: "statusLine"
-                    visible: model.hasStatusMessage
+                    visible: view.viewModel.hasStatusMessage
                     Layout.fillWidth: true
                     spacing: 5
 
@@ -270,7 +264,7 @@ ColumnLayout {
                     WDText {
                         objectName: "statusMessage"
                         Layout.fillWidth: true
-                        text: model.statusMessage
+                        text: view.viewModel.statusMessage
                         font.pixelSize: 12
                         color: WD.palette.textMuted
                         wrapMode: Text.WordWrap
