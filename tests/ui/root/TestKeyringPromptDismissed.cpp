@@ -3,6 +3,7 @@
 #include "support/KeyringItem.h"
 #include "support/PromptingKeyring.h"
 #include "support/TestEnvironment.h"
+#include "ui/ScreenServicesRig.h"
 #include "ui/root/RootViewModel.h"
 
 #include <QDBusMessage>
@@ -84,8 +85,9 @@ void TestKeyringPromptDismissed::dismissedUnlockShowsTheSignInAndSaysWhy()
     ShellTestRig rig(false);
     rig.engine.createManager();
     AppStateManager &state = rig.createAppStateReadingKeyring(keychain);
-    RootViewModel root(
-        RootViewModel::Dependencies{state, rig.sessionManager(), rig.random, true, false, {}});
+    ScreenServicesRig screens(rig, state);
+    RootViewModel root(RootViewModel::Dependencies{state, rig.sessionManager(), rig.random,
+                                                   screens.screens(), true});
     QQmlEngine engine;
     const auto view = showRootView(engine, root, QSize(340, 600));
     QVERIFY(view);

@@ -313,8 +313,8 @@ private Q_SLOTS:
         ShellTestRig rig;
         rig.finishRestore(true);
         rig.appState->setHasRequiredPermissions(true);
-        RootViewModel model(RootViewModel::Dependencies{
-            *rig.appState, rig.sessionManager(), rig.random, compact, false, {}});
+        ScreenServicesRig screens(rig);
+        RootViewModel model(dependencies(rig, screens, compact));
         Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
         Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(2);
         QTRY_VERIFY(model.cannotSaveLocalData());
