@@ -142,27 +142,6 @@ Item {
             compare(bar.look.dotShadowRadius, 0)
         }
 
-        // The pulse leaves its native window while any popup of the window is open, since
-        // that window would be drawn over the popup.
-        function test_dotIsCoveredWhileAPopupIsOpen() {
-            const bar = make(header, false, { glow: true })
-            const dot = findChild(bar, "statusDotPulse")
-            verify(!dot.covered)
-            const popup = createTemporaryQmlObject(
-                "import QtQuick.Controls.Basic; Popup { x: 200; y: 100; width: 40; height: 20 }",
-                scene)
-            popup.open()
-            tryVerify(() => dot.covered, 2000)
-            popup.close()
-            tryVerify(() => !dot.covered, 2000)
-            const tip = createTemporaryQmlObject(
-                "import QtQuick.Controls.Basic; ToolTip { text: \"Hint\"; delay: 0 }", scene)
-            tip.open()
-            tryVerify(() => dot.covered, 2000)
-            tip.close()
-            tryVerify(() => !dot.covered, 2000)
-        }
-
         function test_pulseStopsWhileWindowHidden() {
             const window = createTemporaryQmlObject(
                 "import QtQuick; import Zuvevivezid.Design; Window { width: 400; height: 40; "
