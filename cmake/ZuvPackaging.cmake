@@ -24,12 +24,35 @@ install(FILES ${zuv_packaging_dir}/com.wendoka.zuvevivezid.metainfo.xml
 install(FILES ${zuv_packaging_dir}/70-zuvevivezid-input-access.rules
     DESTINATION ${CMAKE_INSTALL_DATADIR}/zuvevivezid/udev)
 
+# What Debian asks of every package besides the program: its copyright, its changelog and a
+# manual page for the command, the last two compressed the way dpkg's own tools do it.
+set(ZUV_PACKAGE_MAINTAINER "Wendoka <linux@wendoka.example>" CACHE STRING
+    "The Debian package's Maintainer: a name and an e-mail address")
+set(zuv_package_doc_dir ${CMAKE_BINARY_DIR}/package-doc)
+configure_file(${zuv_packaging_dir}/changelog.in ${zuv_package_doc_dir}/changelog @ONLY)
+configure_file(${zuv_packaging_dir}/zuvevivezid.1.in ${zuv_package_doc_dir}/zuvevivezid.1 @ONLY)
+set(zuv_package_docs ${zuv_package_doc_dir}/changelog.gz ${zuv_package_doc_dir}/zuvevivezid.1.gz)
+add_custom_command(OUTPUT ${zuv_package_docs}
+    COMMAND gzip -9nkf changelog zuvevivezid.1
+    WORKING_DIRECTORY ${zuv_package_doc_dir}
+    DEPENDS ${zuv_package_doc_dir}/changelog ${zuv_package_doc_dir}/zuvevivezid.1 VERBATIM)
+add_custom_target(zuv_package_docs ALL DEPENDS ${zuv_package_docs})
+install(FILES ${zuv_packaging_dir}/copyright ${zuv_package_doc_dir}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zuvevivezid)
+install(FILES ${zuv_package_doc_dir}/zuvevivezid.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zuvevivezid)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Wendoka)
-set(CPACK_PACKAGE_CONTACT Wendoka)
+set(CPACK_PACKAGE_CONTACT ${ZUV_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Time tracker for work sessions on a company's tasks")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A tray application for employees whose company runs its HR on the online
+HR service: sign in, pick a task and track a work session. It counts keyboard
+and mouse activity, notices idle time, takes screenshots of every display at
+the company's interval and uploads the work to the company, keeping it on the
+computer first through offline periods, crashes, sleep and midnight.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -30,12 +30,16 @@ run_packages=(
 )
 
 # What the suites add: Qt Quick Test, formatting, X11 input injection and tools, the headless
-# desktops (sway with the wlroots portal and grim, Mutter) run as an unprivileged user, and the
-# Debian package's build, its metadata check and its installation into a fresh Debian root.
+# desktops (sway with the wlroots portal and grim, Mutter) run as an unprivileged user, XFCE's
+# panel for the tray on it, and the Debian package's build, its metadata check and its
+# installation into a fresh Debian root.
 test_packages=(
-    qml6-module-qttest clang-format xdotool x11-xserver-utils desktop-file-utils
+    qml6-module-qttest clang-format xdotool x11-xserver-utils x11-utils desktop-file-utils
     sway swaybg xdg-desktop-portal-wlr grim wtype mutter passwd util-linux
-    dpkg-dev appstream debootstrap
+    xfce4-panel xfconf
+    dpkg-dev appstream debootstrap lintian
+    # The accessibility suite: the AT-SPI bus and registry, and a client that reads the tree
+    at-spi2-core gir1.2-atspi-2.0 python3-gi
 )
 
 # What the benchmarks add: synthetic input for the working day, and ffmpeg's x11grab as a

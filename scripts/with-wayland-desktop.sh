@@ -37,13 +37,30 @@ if [ -z "${ZUV_WAYLAND_INNER:-}" ]; then
         id "$test_user" >/dev/null 2>&1 || useradd --create-home --shell /bin/sh "$test_user" ||
             id "$test_user" >/dev/null 2>&1 || skip "cannot create the unprivileged user $test_user"
         run_as=(runuser -u "$test_user" --)
-        # A checkout under a private folder (root's home) is out of the user's reach: the script
-        # and the program run from copies in the runtime folder then.
+        # A checkout under a private folder (root's home) is out of the user's reach: the script,
+        # the program and every file named on its command line run from copies in the runtime
+        # folder then, and what the command writes into the build folder lands in one there,
+        # copied back when it ends.
         cp "$script" "$runtime_dir/with-wayland-desktop.sh"
         script="$runtime_dir/with-wayland-desktop.sh"
-        if [ -f "$1" ] && ! "${run_as[@]}" test -x "$1"; then
-            cp "$1" "$runtime_dir/"
-            set -- "$runtime_dir/$(basename "$1")" "${@:2}"
+        mkdir "$runtime_dir/reached"
+        reached=()
+        for argument in "$@"; do
+            if [ -f "$argument" ] && ! "${run_as[@]}" test -r "$argument"; then
+                copy=$(mktemp -d "$runtime_dir/reached/XXXXXX")/$(basename "$argument")
+                cp -p "$argument" "$copy"
+                argument=$copy
+            fi
+            reached+=("$argument")
+        done
+        set -- "${reached[@]}"
+        if [ -n "${ZUV_TEST_BINARY_DIR:-}" ] && [ -d "$ZUV_TEST_BINARY_DIR" ] &&
+            ! "${run_as[@]}" test -x "$ZUV_TEST_BINARY_DIR"; then
+            written_back=$ZUV_TEST_BINARY_DIR
+            ZUV_TEST_BINARY_DIR="$runtime_dir/build"
+            mkdir -p "$ZUV_TEST_BINARY_DIR/rendered"
+            # shellcheck disable=SC2064 # the folders are this run's, fixed now
+            trap "cp -r '$ZUV_TEST_BINARY_DIR/.' '$written_back/' 2>/dev/null; rm -rf '$runtime_dir'" EXIT
         fi
         chown -R "$test_user:" "$runtime_dir"
     fi

@@ -3,8 +3,8 @@
 # with apt into a fresh Debian 12 root, and starts the installed program there under Xvfb from its
 # desktop entry's command: it passes when the package installs with everything it pulls in, its
 # desktop entry, metadata and icons are where desktops look and name one application id, the
-# input access rule is shipped but inactive, and the program shows its main window and ends on
-# SIGTERM. In the same root, before the package, apt plans what the run command and the test
+# input access rule is shipped but inactive, lintian finds no error or warning in it, and the
+# program shows its main window, of the class the entry names, and ends on SIGTERM. In the same root, before the package, apt plans what the run command and the test
 # command would install: the run command must pull in none of the test desktops and tools.
 #   TestDebianPackage.sh <build folder>
 # The debootstrapped root and apt's downloads are cached between runs (ZUV_DEBIAN_ROOT_CACHE,
@@ -26,7 +26,7 @@ fail() {
 }
 
 [ "$(id -u)" -eq 0 ] || skip_or_fail "making a Debian root and installing into it needs root"
-for tool in debootstrap unshare chroot dpkg-shlibdeps appstreamcli desktop-file-validate; do
+for tool in debootstrap unshare chroot dpkg-shlibdeps appstreamcli desktop-file-validate lintian; do
     command -v "$tool" >/dev/null || skip_or_fail "$tool is missing (scripts/install-deps.sh --tests)"
 done
 
@@ -37,6 +37,9 @@ trap 'rm -rf "$work"' EXIT
 cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack could not make the package"; }
 deb=$(ls "$work"/package/zuvevivezid_*.deb)
+# Debian's own checks: its copyright, changelog, maintainer, description and manual page.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log"; fail "lintian finds errors or warnings in the package"; }
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in qml6-module-qtquick-controls qml6-module-qtquick-layouts qt6-wayland \
     fonts-dejavu-core libqt6core6; do
@@ -110,7 +113,7 @@ esac
 exit 1
 PLAN
 chmod +x /tmp/plan-bin/apt-get
-test_only=(sway mutter grim wtype clang-format xdg-desktop-portal-wlr debootstrap)
+test_only=(sway mutter grim wtype clang-format xdg-desktop-portal-wlr debootstrap lintian)
 planned() { # command: the packages it would install, one a line
     rm -f /tmp/plan.log
     local status=0
@@ -159,7 +162,9 @@ for word in "${exec_words[@]}"; do
     [[ $word =~ ^%[fFuUdDnNickvm]$ ]] || launch+=("${word//%%/%}")
 done
 [ ${#launch[@]} -gt 0 ] || { echo "FAIL: the desktop entry has no Exec= command"; exit 1; }
-export HOME=/root XDG_RUNTIME_DIR=/tmp/runtime
+STARTUP_WM_CLASS=$(sed -n 's/^StartupWMClass=//p' "$entry" | head -1)
+[ -n "$STARTUP_WM_CLASS" ] || { echo "FAIL: the desktop entry names no StartupWMClass"; exit 1; }
+export HOME=/root XDG_RUNTIME_DIR=/tmp/runtime STARTUP_WM_CLASS
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     QT_QPA_PLATFORM=xcb "$@" >/tmp/program.log 2>&1 &
@@ -172,6 +177,11 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     if ! xdotool search --pid "$program" --name "Zudevav EvozUvarevu" >/dev/null 2>&1; then
         cat /tmp/program.log
         echo "FAIL: the command of the desktop entry ($*) showed no window"
+        kill -KILL "$program" 2>/dev/null
+        exit 1
+    fi
+    if ! xdotool search --pid "$program" --class "^$STARTUP_WM_CLASS\$" >/dev/null 2>&1; then
+        echo "FAIL: the window'"'"'s class is not the desktop entry'"'"'s $STARTUP_WM_CLASS"
         kill -KILL "$program" 2>/dev/null
         exit 1
     fi

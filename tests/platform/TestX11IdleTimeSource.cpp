@@ -17,6 +17,7 @@ private Q_SLOTS:
     void systemIdleTimeGrowsWithoutInputAndResetsWithIt();
     void trackerStreamIdleTimeGrowsAndResetsOnlyWithCountedInput();
     void detectorFallsBackToTheSystemWhenTheTrackerStops();
+    void screenSaverResetIsNoInputWhileTracking();
 
 private:
     std::unique_ptr<XTestInjector> m_input;
@@ -83,6 +84,26 @@ void TestX11IdleTimeSource::detectorFallsBackToTheSystemWhenTheTrackerStops()
     tracker.stop();
     const double system = detector.secondsSinceLastInput().value_or(99);
     QVERIFY2(system < 0.5, qPrintable(QString::number(system)));
+}
+
+void TestX11IdleTimeSource::screenSaverResetIsNoInputWhileTracking()
+{
+    ActivityTracker tracker(PlatformServices::createInputEventSource());
+    X11IdleTimeSource systemIdle;
+    IdleDetector detector(tracker, systemIdle);
+    QVERIFY(!systemIdle.ignoresIdleInhibitors());
+    QVERIFY(tracker.start());
+    m_input->keyTap();
+    QTRY_VERIFY(tracker.latestInputAt().has_value());
+    QTest::qWait(1100);
+
+    // The X server restarts its idle time as for input, so its reading cannot tell a playing
+    // video from a person at the keyboard and must not keep the session awake.
+    m_input->resetScreenSaver();
+    const double system = systemIdle.secondsSinceLastInput().value_or(99.0);
+    const double own = tracker.secondsSinceLastInput().value_or(-1.0);
+    QVERIFY2(system < own - 0.9, qPrintable(QStringLiteral("%1 against %2").arg(system).arg(own)));
+    QVERIFY(detector.secondsSinceLastInput().value_or(-1.0) >= own);
 }
 
 QTEST_GUILESS_MAIN(TestX11IdleTimeSource)

@@ -87,6 +87,13 @@ public:
         sync();
     }
 
+    // What a video player does to keep the screen awake; no input event.
+    void resetScreenSaver()
+    {
+        XResetScreenSaver(m_display);
+        sync();
+    }
+
 private:
     void sync() { XSync(m_display, False); }
 

@@ -5,7 +5,8 @@
 #   TestDemoKeyringOnWayland.sh <with-demo-keyring.sh>
 set -euo pipefail
 demo_keyring_script=$1
-[ -r "$demo_keyring_script" ] || { echo "SKIP: $demo_keyring_script is out of reach"; exit 77; }
+# The desktop's wrapper hands its command copies of what the command's user cannot reach.
+[ -r "$demo_keyring_script" ] || { echo "FAIL: $demo_keyring_script is out of reach"; exit 1; }
 
 keyring=$(mktemp -d)
 trap 'rm -rf "$keyring"' EXIT

@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QImage>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QSet>
 #include <QString>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // Drawing the root view to PNG files a person can look at: the view as the popover (compact,
@@ -25,6 +27,17 @@ inline QString outputFolder(const QString &area)
     const QString folder = base + QStringLiteral("/rendered/") + area;
     QDir().mkpath(folder);
     return folder;
+}
+
+// Waits until every greeting on screen has faded in, as a person sees it after a moment.
+inline bool waitForFadeIns(const QQuickItem *root)
+{
+    return QTest::qWaitFor([root] {
+        const QList<QQuickItem *> greetings =
+            root->findChildren<QQuickItem *>(QStringLiteral("greeting"));
+        return std::all_of(greetings.cbegin(), greetings.cend(),
+                           [](const QQuickItem *greeting) { return greeting->opacity() >= 1.0; });
+    });
 }
 
 // The root view on screen; the main window's layout at the given size.
@@ -45,6 +58,8 @@ inline std::unique_ptr<QQuickView> show(QQmlEngine &engine, RootViewModel &model
     if (!QTest::qWaitForWindowExposed(view.get()))
         return {};
     QTest::qWait(300);
+    if (!waitForFadeIns(view->rootObject()))
+        return {};
     return view;
 }
 

@@ -70,6 +70,10 @@ public:
     nlohmann::json sessionsJson() const;
     nlohmann::json segmentsJson() const;
 
+    // What is kept from one run to the next (StandInStateFile): tokens, sessions and segments.
+    nlohmann::json stateJson() const;
+    void restoreState(const nlohmann::json &state);
+
 private:
     struct Session
     {

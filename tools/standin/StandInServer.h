@@ -33,6 +33,8 @@ public:
     // Safe from any thread (and from a signal-waiting one).
     void stop();
     void setVerbose(bool verbose) { m_verbose = verbose; }
+    // Once bind() succeeded.
+    HrService &service() { return *m_service; }
 
 private:
     void handle(const httplib::Request &request, httplib::Response &response);

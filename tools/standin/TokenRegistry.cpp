@@ -1,6 +1,5 @@
 #include "TokenRegistry.h"
 
-#include <nlohmann/json.hpp>
 #include <openssl/rand.h>
 
 #include <ctime>
@@ -124,6 +123,54 @@ void TokenRegistry::clear()
     m_access.clear();
     m_refresh.clear();
     m_accessLifetime = std::chrono::hours(1);
+}
+
+namespace {
+
+long long secondsOf(TokenRegistry::Clock::time_point when)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
+}
+
+TokenRegistry::Clock::time_point timeOf(const nlohmann::json &seconds)
+{
+    return TokenRegistry::Clock::time_point(std::chrono::seconds(seconds.get<long long>()));
+}
+
+} // namespace
+
+nlohmann::json TokenRegistry::stateJson() const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto now = Clock::now();
+    nlohmann::json access = nlohmann::json::array();
+    for (const auto &[token, entry] : m_access) {
+        if (!entry.revoked && entry.expiresAt > now)
+            access.push_back({{"token", token},
+                              {"account", entry.account},
+                              {"refresh_token", entry.refreshToken},
+                              {"expires_at", secondsOf(entry.expiresAt)}});
+    }
+    nlohmann::json refresh = nlohmann::json::array();
+    for (const auto &[token, entry] : m_refresh) {
+        if (entry.expiresAt > now)
+            refresh.push_back({{"token", token},
+                               {"account", entry.account},
+                               {"expires_at", secondsOf(entry.expiresAt)}});
+    }
+    return {{"access", access}, {"refresh", refresh}};
+}
+
+void TokenRegistry::restoreState(const nlohmann::json &state)
+{
+    const std::lock_guard lock(m_mutex);
+    for (const nlohmann::json &entry : state.value("access", nlohmann::json::array()))
+        m_access[entry.at("token").get<std::string>()] = {
+            entry.at("account").get<std::string>(), entry.at("refresh_token").get<std::string>(),
+            timeOf(entry.at("expires_at"))};
+    for (const nlohmann::json &entry : state.value("refresh", nlohmann::json::array()))
+        m_refresh[entry.at("token").get<std::string>()] = {entry.at("account").get<std::string>(),
+                                                           timeOf(entry.at("expires_at"))};
 }
 
 std::string TokenRegistry::isoText(Clock::time_point when)

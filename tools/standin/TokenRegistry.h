@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -33,6 +35,9 @@ public:
     void revokeAllAccessTokens();
     void setAccessLifetime(std::chrono::seconds lifetime);
     void clear();
+    // The tokens still good, for the state kept across runs, and those read back from it.
+    nlohmann::json stateJson() const;
+    void restoreState(const nlohmann::json &state);
 
     static std::string isoText(Clock::time_point when);
 

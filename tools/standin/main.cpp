@@ -3,6 +3,7 @@
 
 #include "RunCertificates.h"
 #include "StandInServer.h"
+#include "StandInStateFile.h"
 
 #include <csignal>
 #include <cstdio>
@@ -21,6 +22,7 @@ namespace {
 struct Options
 {
     std::string certificateFolder;
+    std::string stateFile;
     int port = 0;
     bool verbose = false;
     bool exitWithParent = false;
@@ -28,10 +30,11 @@ struct Options
 
 void printUsage()
 {
-    std::fprintf(stderr, "usage: zuv-standin-hr --cert-dir FOLDER [--port N] [--verbose] "
-                         "[--exit-with-parent]\n"
+    std::fprintf(stderr, "usage: zuv-standin-hr --cert-dir FOLDER [--port N] [--state FILE] "
+                         "[--verbose] [--exit-with-parent]\n"
                          "  --cert-dir FOLDER    where this run's authority is written as ca.pem\n"
                          "  --port N             port on 127.0.0.1 (default 0: any free port)\n"
+                         "  --state FILE         tokens, sessions and segments kept across runs\n"
                          "  --verbose            one line per API request on stderr\n"
                          "  --exit-with-parent   stop when the process that started it ends\n");
 }
@@ -43,6 +46,8 @@ bool parseOptions(int argc, char **argv, Options &options)
         const bool hasValue = i + 1 < argc;
         if (argument == "--cert-dir" && hasValue) {
             options.certificateFolder = argv[++i];
+        } else if (argument == "--state" && hasValue) {
+            options.stateFile = argv[++i];
         } else if (argument == "--port" && hasValue) {
             char *end = nullptr;
             const long port = std::strtol(argv[++i], &end, 10);
@@ -98,6 +103,12 @@ int main(int argc, char **argv)
             return 1;
         }
 
+        // An unreadable state starts afresh, as a first run would, rather than not at all.
+        std::string problem;
+        if (!options.stateFile.empty() &&
+            !StandInStateFile::load(options.stateFile, server.service(), problem))
+            std::fprintf(stderr, "zuv-standin-hr: starting afresh: %s\n", problem.c_str());
+
         std::thread signalWaiter([&server, stopSignals] {
             int received = 0;
             sigwait(&stopSignals, &received);
@@ -111,6 +122,11 @@ int main(int argc, char **argv)
         // serve() also returns when listening fails; wake the waiter so it can be joined.
         pthread_kill(signalWaiter.native_handle(), SIGTERM);
         signalWaiter.join();
+        if (!options.stateFile.empty() &&
+            !StandInStateFile::save(options.stateFile, server.service(), problem)) {
+            std::fprintf(stderr, "zuv-standin-hr: %s\n", problem.c_str());
+            return 1;
+        }
         return served ? 0 : 1;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "zuv-standin-hr: %s\n", error.what());

@@ -120,12 +120,33 @@ std::optional<QImage> trayPicture(MenuBarIconTint tint, const QString &elapsedTe
     return picture;
 }
 
+std::optional<QImage> outlinedGlyph(MenuBarIconTint tint, int pixels)
+{
+    // A pixel of ring at 16 pixels, growing with the square so it stays as visible.
+    const int ring = std::max(1, static_cast<int>(std::lround(pixels / 16.0)));
+    const double inner = static_cast<double>(pixels - 2 * ring);
+    const std::optional<QImage> fill = tintedTemplate(MenuBarIconTints::color(tint), inner);
+    const std::optional<QImage> halo = tintedTemplate(MenuBarIconTints::haloColor(tint), inner);
+    if (!fill || !halo)
+        return std::nullopt;
+    QImage picture = transparentImage(pixels, pixels, 1.0);
+    QPainter painter(&picture);
+    // The shape stamped around its place within the ring's radius widens it into the ring.
+    for (int dy = -ring; dy <= ring; ++dy) {
+        for (int dx = -ring; dx <= ring; ++dx) {
+            if (dx * dx + dy * dy <= ring * ring + ring)
+                painter.drawImage(ring + dx, ring + dy, *halo);
+        }
+    }
+    painter.drawImage(ring, ring, *fill);
+    return picture;
+}
+
 QList<QImage> trayGlyphs(MenuBarIconTint tint)
 {
     QList<QImage> glyphs;
     for (const int pixels : {16, 22, 24, 32, 48}) {
-        std::optional<QImage> glyph =
-            tintedTemplate(MenuBarIconTints::color(tint), static_cast<double>(pixels));
+        std::optional<QImage> glyph = outlinedGlyph(tint, pixels);
         if (!glyph)
             return {};
         glyphs.append(*glyph);

@@ -26,9 +26,15 @@ std::optional<QImage> tintedTemplate(const QColor &color, double size, double sc
 // it when there is one. None when the artwork cannot be read.
 std::optional<QImage> trayPicture(MenuBarIconTint tint, const QString &elapsedText, double scale);
 
-// The glyph alone filling its square, at the pixel sizes panels draw tray icons at (16 to 48), so
-// each panel takes the one nearest its own and nothing is shrunk into a smear. Empty when the
+// The glyph in the tint's colour inside a ring of the tint's halo colour, filling a square of that
+// many pixels. A panel's colour is not known to its items: on a dark panel the light or coloured
+// glyph stands out, on a light one its dark ring, so the shape reads on either. None when the
 // artwork cannot be read.
+std::optional<QImage> outlinedGlyph(MenuBarIconTint tint, int pixels);
+
+// The outlined glyph alone filling its square, at the pixel sizes panels draw tray icons at (16 to
+// 48), so each panel takes the one nearest its own and nothing is shrunk into a smear. Empty when
+// the artwork cannot be read.
 QList<QImage> trayGlyphs(MenuBarIconTint tint);
 
 } // namespace MenuBarIconDrawing

@@ -48,4 +48,9 @@ QColor color(MenuBarIconTint tint)
     return QColor(Qt::black);
 }
 
+QColor haloColor(MenuBarIconTint tint)
+{
+    return tint == MenuBarIconTint::MonoDark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 } // namespace MenuBarIconTints

@@ -24,4 +24,7 @@ QString rawValue(MenuBarIconTint tint);
 // Exactly one of the four texts, letter case included; anything else gives none.
 std::optional<MenuBarIconTint> fromRawValue(const QString &text);
 QColor color(MenuBarIconTint tint);
+// The outline drawn around the glyph so that its shape reads on panels of any colour: dark around
+// the light and coloured glyphs, light around the black one.
+QColor haloColor(MenuBarIconTint tint);
 } // namespace MenuBarIconTints

@@ -2,16 +2,22 @@
 
 #include <QStringList>
 
+namespace {
+
+QStringList desktopsOf(const QString &currentDesktop)
+{
+    return currentDesktop.toLower().split(QLatin1Char(':'));
+}
+
+} // namespace
+
 namespace PanelShade {
 
-bool looksDark(const QString &currentDesktop, bool desktopPaletteLooksDark,
-               std::optional<QColor> panelBackground)
+bool looksDark(const QString &currentDesktop, bool desktopPaletteLooksDark)
 {
-    if (panelBackground && panelBackground->isValid())
-        return panelBackground->lightnessF() < 0.5;
     static const QStringList alwaysDarkPanels{QStringLiteral("gnome"), QStringLiteral("unity"),
                                               QStringLiteral("sway"), QStringLiteral("i3")};
-    const QStringList desktops = currentDesktop.toLower().split(QLatin1Char(':'));
+    const QStringList desktops = desktopsOf(currentDesktop);
     // GNOME's classic session keeps a light panel.
     if (desktops.contains(QStringLiteral("gnome-classic")))
         return desktopPaletteLooksDark;
@@ -22,15 +28,10 @@ bool looksDark(const QString &currentDesktop, bool desktopPaletteLooksDark,
     return desktopPaletteLooksDark;
 }
 
-bool barColourCanBeAsked(const QString &currentDesktop)
-{
-    const QStringList desktops = currentDesktop.toLower().split(QLatin1Char(':'));
-    return desktops.contains(QStringLiteral("sway")) || desktops.contains(QStringLiteral("i3"));
-}
-
 bool recoloursSymbolicIcons(const QString &currentDesktop)
 {
-    return !currentDesktop.toLower().split(QLatin1Char(':')).contains(QStringLiteral("sway"));
+    const QStringList desktops = desktopsOf(currentDesktop);
+    return desktops.contains(QStringLiteral("gnome")) || desktops.contains(QStringLiteral("unity"));
 }
 
 } // namespace PanelShade

@@ -8,11 +8,11 @@
 #include "app/shell/PopoverPlacement.h"
 #include "app/shell/PopoverWindowStyle.h"
 #include "app/shell/TrayLabel.h"
+#include "app/shell/TrayMenuOpener.h"
 #include "app/state/AppStateManager.h"
 #include "app/state/TrackingEngineControl.h"
 #include "foundation/Log.h"
 #include "platform/tray/StatusNotifierItem.h"
-#include "platform/tray/SwayBarColour.h"
 #include "tracking/engine/SessionManager.h"
 #include "ui/design/WD.h"
 #include "ui/root/RootViewModel.h"
@@ -43,20 +43,6 @@ namespace {
 const QUrl
     rootViewUrl(QStringLiteral("qrc:/qt-project.org/imports/Zuvevivezid/Root/qml/RootView.qml"));
 
-std::function<std::optional<QColor>()> windowManagersBarBackground(const QString &currentDesktop)
-{
-    if (!PanelShade::barColourCanBeAsked(currentDesktop))
-        return [] {
-            return std::optional<QColor>();
-        };
-    return [] {
-        const std::optional<QColor> colour = SwayBarColour::background(SwayBarColour::socketPath());
-        if (colour)
-            zuvInfo(lcLegacyShell) << "The bar's background is" << colour->name();
-        return colour;
-    };
-}
-
 } // namespace
 
 void TrayShell::chooseSceneGraphBackend()
@@ -84,9 +70,6 @@ TrayShell::TrayShell(Dependencies dependencies, QObject *parent)
     , m_trayBusConnectionName(dependencies.trayBusConnectionName)
     , m_currentDesktop(dependencies.currentDesktop ? *dependencies.currentDesktop
                                                    : qEnvironmentVariable("XDG_CURRENT_DESKTOP"))
-    , m_readPanelBackground(dependencies.panelBackground
-                                ? std::move(dependencies.panelBackground)
-                                : windowManagersBarBackground(m_currentDesktop))
 {
     buildMenu();
 
@@ -100,11 +83,7 @@ TrayShell::TrayShell(Dependencies dependencies, QObject *parent)
             &TrayShell::updateMenuState);
     updateMenuState();
     // The icon is drawn again when the desktop's colours or the application's palette change.
-    // A new desktop theme may come with a bar of other colours.
-    connect(m_desktopPalette.data(), &DesktopPalette::changed, this, [this] {
-        m_panelBackground = m_readPanelBackground();
-        scheduleRefresh();
-    });
+    connect(m_desktopPalette.data(), &DesktopPalette::changed, this, &TrayShell::scheduleRefresh);
     QCoreApplication::instance()->installEventFilter(this);
 
     m_popoverModel = std::make_unique<RootViewModel>(rootDependencies(true));
@@ -134,6 +113,7 @@ TrayShell::~TrayShell()
 {
     // The views go before the models and the engine they show.
     m_statusItem.reset();
+    m_trayMenuOpener.reset();
     m_popover.reset();
     m_mainWindowCommands.reset();
     m_mainWindow.reset();
@@ -170,7 +150,6 @@ void TrayShell::install()
 {
     MainWindowOpener::install(m_appState, [this] { showMainWindow(true); });
 
-    m_panelBackground = m_readPanelBackground();
     if (!installStatusNotifierItem() && m_trayAvailable())
         installLegacyTrayIcon();
     if (!m_statusItem && !m_trayIcon) {
@@ -204,8 +183,9 @@ bool TrayShell::installStatusNotifierItem()
     m_statusItem = std::make_unique<StatusNotifierItem>(
         QStringLiteral("zuvevivezid"), QString::fromLatin1(windowTitle), m_menu->actions(), bus);
     connect(m_statusItem.get(), &StatusNotifierItem::activated, this, [this] { togglePopover(); });
-    connect(m_statusItem.get(), &StatusNotifierItem::contextMenuRequested, this,
-            [this](const QPoint &at) { m_menu->popup(at.isNull() ? QCursor::pos() : at); });
+    m_trayMenuOpener = std::make_unique<TrayMenuOpener>(m_menu->actions());
+    connect(m_statusItem.get(), &StatusNotifierItem::contextMenuRequested, m_trayMenuOpener.get(),
+            &TrayMenuOpener::openAt);
     // The panel reads everything when the item registers: it must be complete by then.
     refreshTray();
     if (!m_statusItem->publish()) {
@@ -249,8 +229,8 @@ void TrayShell::refreshTray()
         return;
     const double total = m_sessionManager->todayTotalSeconds();
     const QString label = TrayLabel::elapsedText(total);
-    const bool darkPanel = PanelShade::looksDark(
-        m_currentDesktop, m_desktopPalette && m_desktopPalette->looksDark(), m_panelBackground);
+    const bool darkPanel =
+        PanelShade::looksDark(m_currentDesktop, m_desktopPalette && m_desktopPalette->looksDark());
     const MenuBarIconTint tint =
         TrayLabel::iconTint(m_sessionManager->isTracking(), m_sessionManager->isPaused(),
                             m_sessionManager->isIdle(), darkPanel);
@@ -286,8 +266,8 @@ void TrayShell::showIcon(MenuBarIconTint tint)
         m_trayIcon->setIcon(icon);
     }
     if (m_statusItem) {
-        // Not tracking, the glyph is offered by name too where the panel draws it in its own
-        // foreground colour, whatever its background. The colours of tracking need the pictures.
+        // Not tracking, the glyph is offered by name too where the panel is known to draw it in
+        // its own foreground colour. The colours of tracking need the pictures.
         const bool monochrome =
             tint == MenuBarIconTint::MonoLight || tint == MenuBarIconTint::MonoDark;
         const QString name = QString::fromLatin1(symbolicIconName);

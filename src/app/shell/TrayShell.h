@@ -3,7 +3,6 @@
 #include "app/shell/MenuBarIconTint.h"
 #include "ui/root/RootViewModel.h"
 
-#include <QColor>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -30,6 +29,7 @@ class TrackerServices;
 class SignInBackend;
 class SignInCompletion;
 class StatusNotifierItem;
+class TrayMenuOpener;
 class TrackingEngineControl;
 
 // The application's one shell on this desktop: a tray icon whose glyph shows the tracking state,
@@ -79,9 +79,6 @@ public:
         // The desktop's name as XDG_CURRENT_DESKTOP gives it, which tells some panels' colour;
         // the process's environment unless a test decides.
         std::optional<QString> currentDesktop = std::nullopt;
-        // The panel's background where the window manager tells it (sway's and i3's bars);
-        // asked of the window manager unless a test decides.
-        std::function<std::optional<QColor>()> panelBackground = {};
     };
 
     // The icon offered by name, which panels draw in their own foreground colour.
@@ -114,6 +111,8 @@ public:
     // The panel's own tray item, where a panel reads one; the legacy icon is not made then.
     StatusNotifierItem *statusNotifierItem() const { return m_statusItem.get(); }
     QMenu *trayMenu() const { return m_menu.get(); }
+    // The menu opened at the pointer when the panel's item is asked for it.
+    TrayMenuOpener *trayMenuOpener() const { return m_trayMenuOpener.get(); }
     QAction *checkForUpdatesAction() const { return m_checkForUpdates; }
     QAction *settingsAction() const { return m_settings; }
     QAction *quitAction() const { return m_quitAction; }
@@ -166,9 +165,9 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     QString m_trayBusConnectionName;
     QString m_currentDesktop;
-    std::function<std::optional<QColor>()> m_readPanelBackground;
-    std::optional<QColor> m_panelBackground;
     std::unique_ptr<StatusNotifierItem> m_statusItem;
+    // The menu for panels that ask the application to open it.
+    std::unique_ptr<TrayMenuOpener> m_trayMenuOpener;
     std::unique_ptr<RootViewModel> m_popoverModel;
     QPointer<SignInBackend> m_signInBackend;
     QPointer<SignInCompletion> m_signInCompletion;

@@ -5,6 +5,7 @@
 #include "platform/portal/PipeWireStreams.h"
 #include "platform/portal/PortalSessionWorker.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
@@ -63,6 +64,23 @@ QString PortalScreenCast::restoreToken() const
     return m_token;
 }
 
+QString PortalScreenCast::parentWindow() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_parentWindow;
+}
+
+void PortalScreenCast::noteParentWindow()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!m_options.parentWindow || application == nullptr ||
+        QThread::currentThread() != application->thread())
+        return;
+    const QString identifier = m_options.parentWindow();
+    std::lock_guard lock(m_mutex);
+    m_parentWindow = identifier;
+}
+
 PortalScreenCast::Snapshot PortalScreenCast::snapshot() const
 {
     std::lock_guard lock(m_mutex);
@@ -88,6 +106,7 @@ PortalScreenCast::Offer PortalScreenCast::detectOffer()
 
 bool PortalScreenCast::canCaptureScreen()
 {
+    noteParentWindow();
     std::lock_guard lock(m_mutex);
     switch (m_state.method) {
     case Method::None:
@@ -110,6 +129,7 @@ bool PortalScreenCast::canCaptureScreen()
 
 bool PortalScreenCast::requestGrant()
 {
+    noteParentWindow();
     std::lock_guard lock(m_mutex);
     switch (m_state.method) {
     case Method::None:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DisplayCaptureBackend.h"
+#include "platform/portal/PortalParentWindow.h"
 
 #include <QDBusConnection>
 #include <QImage>
@@ -78,6 +79,9 @@ public:
         // Called on the portal's thread when a grant's answer arrives, or when what the portal
         // offers becomes known, so the screens can show it without being asked to look again.
         std::function<void()> grantChanged;
+        // The window the desktop's dialogs stand over (the portal's "parent_window"), asked for on
+        // the GUI thread whenever the grant is checked or requested.
+        std::function<QString()> parentWindow = &PortalParentWindow::ofApplication;
     };
 
     struct Snapshot
@@ -136,6 +140,9 @@ public:
     // Keeps the token in memory and in the user defaults; empty removes it. Called by the worker.
     void storeRestoreToken(const QString &token);
     QString restoreToken() const;
+    // The parent window's identifier the last check or request on the GUI thread found; empty
+    // when none was shown.
+    QString parentWindow() const;
 
 private:
     friend class PortalSessionWorker;
@@ -144,6 +151,8 @@ private:
     // The ScreenCast was offered but cannot deliver: the Screenshot portal stands in from now on.
     void fallBackToScreenshot();
     void announceGrantChange() const;
+    // Asks Options::parentWindow, on the GUI thread only: windows belong to it.
+    void noteParentWindow();
 
     Options m_options;
     mutable std::mutex m_mutex;
@@ -154,6 +163,7 @@ private:
     bool m_screenshotPending = false;
     bool m_detecting = false; // the portal's offer is being found out for a check
     QString m_token;
+    QString m_parentWindow;
     SettingsStore *m_settings = nullptr;
     bool m_screenCastFailedHere = false; // remembered from an earlier launch
     quint64 m_nextTicket = 0;

@@ -252,7 +252,7 @@ void PortalSessionWorker::startSession()
                 openStreams(streams);
             });
     request->call(PortalNames::screenCastInterface, QStringLiteral("Start"),
-                  {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {});
+                  {QVariant::fromValue(QDBusObjectPath(m_session)), m_owner.parentWindow()}, {});
 }
 
 void PortalSessionWorker::openStreams(const QList<PortalScreenCast::Stream> &streams)
@@ -379,6 +379,7 @@ void PortalSessionWorker::screenshot(quint64 ticket)
                 }
                 m_owner.answerScreenshot(ticket, image);
             });
-    request->call(PortalNames::screenshotInterface, QStringLiteral("Screenshot"), {QString()},
+    request->call(PortalNames::screenshotInterface, QStringLiteral("Screenshot"),
+                  {m_owner.parentWindow()},
                   {{QStringLiteral("interactive"), false}, {QStringLiteral("modal"), false}});
 }

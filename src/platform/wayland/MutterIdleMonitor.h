@@ -8,7 +8,8 @@
 
 // GNOME's idle time, from Mutter's org.gnome.Mutter.IdleMonitor on the session bus (GNOME's
 // compositor offers no Wayland idle protocol). Each reading is one call with a short time-out,
-// so a hung shell never holds the idle poll for long.
+// so a hung shell never holds the idle poll for long. The monitor counts input only: the
+// desktop's idle inhibitors hold back its idle watches, never the idle time it reports.
 class MutterIdleMonitor final : public IdleTimeSource
 {
 public:
@@ -23,6 +24,7 @@ public:
     static bool isOffered(const QDBusConnection &connection);
 
     std::optional<double> secondsSinceLastInput() override;
+    bool ignoresIdleInhibitors() const override { return true; }
 
 private:
     QDBusConnection m_connection;

@@ -20,6 +20,9 @@ struct wl_seat;
 // The compositor's idle notification over a Wayland connection of its own: ext_idle_notifier_v1
 // where offered, else KDE's org_kde_kwin_idle (wlroots compositors). A thread of its own reads
 // the connection, so each edge is timed when it arrives rather than when the idle poll asks.
+// Both notifications stay "resumed" while any client holds an idle inhibitor, so their reading
+// is not input alone (the input-only notification of ext_idle_notifier_v1 version 2 is not in
+// the protocols this builds against).
 class WaylandIdleNotifier final : public IdleTimeSource
 {
 public:

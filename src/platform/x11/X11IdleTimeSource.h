@@ -9,6 +9,8 @@ class X11Connection;
 
 // The X server's own idle time (MIT-SCREEN-SAVER), over a connection of its own opened on first
 // use and opened again after it broke.
+// A video player keeps the screen awake by resetting the screen saver, which zeroes this
+// reading as input would, so it is not input alone.
 class X11IdleTimeSource final : public IdleTimeSource
 {
 public:

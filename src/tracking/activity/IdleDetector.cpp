@@ -86,9 +86,19 @@ double IdleDetector::thresholdSeconds() const
 std::optional<double> IdleDetector::secondsSinceLastInput() const
 {
     if (m_tracker.isRunning()) {
-        if (const auto seconds = m_tracker.secondsSinceLastInput())
-            return seconds;
+        if (const auto seconds = m_tracker.secondsSinceLastInput()) {
+            const std::optional<double> system = inputOnlySystemIdleSeconds();
+            // A reading that is not a number fails the comparison and leaves the tracker's.
+            return system && *system < *seconds ? system : seconds;
+        }
     }
+    return m_systemIdleTime.secondsSinceLastInput();
+}
+
+std::optional<double> IdleDetector::inputOnlySystemIdleSeconds() const
+{
+    if (!m_systemIdleTime.ignoresIdleInhibitors())
+        return std::nullopt;
     return m_systemIdleTime.secondsSinceLastInput();
 }
 

@@ -36,10 +36,15 @@ void SessionManager::handleIdleDetected()
 
 Timestamp SessionManager::idleCutoff(Timestamp now) const
 {
-    // The last input time is only current while the input stream runs.
+    // The last input time is only current while the input stream runs. Input that only the
+    // system saw (a remote desktop, say) is worked time as well, so the later of the two counts.
     if (m_activityTracker.isRunning()) {
-        if (const std::optional<Timestamp> lastInput = m_activityTracker.latestInputAt())
+        if (const std::optional<Timestamp> lastInput = m_activityTracker.latestInputAt()) {
+            const std::optional<double> systemIdle = m_idleDetector.inputOnlySystemIdleSeconds();
+            if (systemIdle && *systemIdle >= 0.0)
+                return std::max(*lastInput, now.addingSeconds(-*systemIdle));
             return *lastInput;
+        }
     }
     // Without it, the measured idle time still tells when the user stopped; falling back to the
     // interval's start would bill nothing of it once the idle time is discarded.

@@ -2,44 +2,12 @@
 
 #include "foundation/SettingsStore.h"
 #include "ui/design/WD.h"
+#include "ui/design/WDColorMath.h"
 
 #include <QGuiApplication>
 #include <QPalette>
 
 #include <optional>
-
-namespace {
-
-QPalette darkSystemPalette()
-{
-    const WDPalette &dark = WDPalette::black();
-    QPalette palette;
-    palette.setColor(QPalette::Window, dark.surface);
-    palette.setColor(QPalette::WindowText, dark.textStrong);
-    palette.setColor(QPalette::Base, dark.appBackground);
-    palette.setColor(QPalette::AlternateBase, dark.surfaceSoft);
-    palette.setColor(QPalette::ToolTipBase, dark.surface);
-    palette.setColor(QPalette::ToolTipText, dark.textStrong);
-    palette.setColor(QPalette::PlaceholderText, dark.textMuted);
-    palette.setColor(QPalette::Text, dark.textStrong);
-    palette.setColor(QPalette::Button, dark.surface);
-    palette.setColor(QPalette::ButtonText, dark.textStrong);
-    palette.setColor(QPalette::BrightText, dark.danger);
-    palette.setColor(QPalette::Light, dark.border);
-    palette.setColor(QPalette::Midlight, dark.border);
-    palette.setColor(QPalette::Mid, dark.surfaceSoft);
-    palette.setColor(QPalette::Dark, dark.appBackground);
-    palette.setColor(QPalette::Shadow, Qt::black);
-    palette.setColor(QPalette::Highlight, dark.brand600);
-    palette.setColor(QPalette::HighlightedText, dark.textStrong);
-    palette.setColor(QPalette::Link, dark.brand400);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, dark.textMuted);
-    palette.setColor(QPalette::Disabled, QPalette::Text, dark.textMuted);
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, dark.textMuted);
-    return palette;
-}
-
-} // namespace
 
 ThemeManager::ThemeManager(SettingsStore &defaults, QObject *parent)
     : ThemeManager(defaults, &ThemeManager::applyToApplication, parent)
@@ -77,10 +45,46 @@ void ThemeManager::applyToApplication(Appearance appearance)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
+    QGuiApplication::setPalette(
+        appearance == Appearance::Dark ? systemPaletteFor(WDPalette::black()) : platformPalette());
+}
+
+QPalette ThemeManager::platformPalette()
+{
     // Remembered before the first switch so that light means the platform's look, not ours.
-    static const QPalette platformPalette = QGuiApplication::palette();
-    QGuiApplication::setPalette(appearance == Appearance::Dark ? darkSystemPalette()
-                                                               : platformPalette);
+    static const QPalette platform = QGuiApplication::palette();
+    return platform;
+}
+
+QPalette ThemeManager::systemPaletteFor(const WDPalette &palette)
+{
+    QPalette system;
+    system.setColor(QPalette::Window, palette.surface);
+    system.setColor(QPalette::WindowText, palette.textStrong);
+    system.setColor(QPalette::Base, palette.surface);
+    system.setColor(QPalette::AlternateBase, palette.surfaceSoft);
+    system.setColor(QPalette::ToolTipBase, palette.surface);
+    system.setColor(QPalette::ToolTipText, palette.textStrong);
+    system.setColor(QPalette::PlaceholderText, palette.textMuted);
+    system.setColor(QPalette::Text, palette.textStrong);
+    system.setColor(QPalette::Button, palette.surface);
+    system.setColor(QPalette::ButtonText, palette.textStrong);
+    system.setColor(QPalette::BrightText, palette.danger);
+    system.setColor(QPalette::Light, palette.border);
+    system.setColor(QPalette::Midlight, palette.border);
+    system.setColor(QPalette::Mid, palette.surfaceSoft);
+    system.setColor(QPalette::Dark, palette.appBackground);
+    system.setColor(QPalette::Shadow, Qt::black);
+    // The darkest brand shade, darker still where white text would not read on it: a menu's
+    // chosen line stays readable.
+    system.setColor(QPalette::Highlight,
+                    WDColorMath::darkenedUntilReadable(palette.brand700, Qt::white, 4.5));
+    system.setColor(QPalette::HighlightedText, Qt::white);
+    system.setColor(QPalette::Link, palette.brand400);
+    system.setColor(QPalette::Disabled, QPalette::WindowText, palette.textMuted);
+    system.setColor(QPalette::Disabled, QPalette::Text, palette.textMuted);
+    system.setColor(QPalette::Disabled, QPalette::ButtonText, palette.textMuted);
+    return system;
 }
 
 ThemeManager::Appearance ThemeManager::appearanceFor(const WDPalette &palette)

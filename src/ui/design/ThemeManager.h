@@ -3,6 +3,7 @@
 #include "ui/design/WDPalette.h"
 
 #include <QObject>
+#include <QPalette>
 #include <QString>
 #include <QtQmlIntegration>
 
@@ -44,11 +45,15 @@ public:
 
     // Dark system controls for a dark palette, the platform's own look otherwise.
     static void applyToApplication(Appearance appearance);
+    // The colours of system controls (menus, fields, tool tips, scroll bars) in the palette's
+    // own: what the application takes under a dark palette, and the task menu under any.
+    static QPalette systemPaletteFor(const WDPalette &palette);
 
 Q_SIGNALS:
     void paletteIDChanged();
 
 private:
+    static QPalette platformPalette();
     static Appearance appearanceFor(const WDPalette &palette);
 
     SettingsStore &m_defaults;

@@ -4,6 +4,9 @@
 #include "ui/design/WDHeroCropGeometry.h"
 #include "ui/design/WDProgressBarGeometry.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 WDStyle::WDStyle(QObject *parent)
     : QObject(parent)
 {}
@@ -45,4 +48,24 @@ bool WDStyle::showsTooltip(const QString &tooltip, bool hovered)
 QColor WDStyle::withOpacity(const QColor &colour, double opacity)
 {
     return WDColorMath::withOpacity(colour, opacity);
+}
+
+QColor WDStyle::focusRingColor(const WDPalette &palette)
+{
+    const auto weakestContrast = [&palette](const QColor &ring) {
+        double weakest = 21;
+        for (const QColor &background :
+             {palette.appBackground, palette.surface, palette.surfaceSoft})
+            weakest = std::min(weakest, WDColorMath::contrastRatio(ring, background));
+        return weakest;
+    };
+    QColor best = palette.brand500;
+    for (const QColor &candidate :
+         {palette.brand500, palette.brand600, palette.brand700, palette.textStrong}) {
+        if (weakestContrast(candidate) >= 3)
+            return candidate;
+        if (weakestContrast(candidate) > weakestContrast(best))
+            best = candidate;
+    }
+    return best;
 }

@@ -33,4 +33,8 @@ public:
     // The glyph of an icon circle is this share of its diameter.
     Q_INVOKABLE static double iconCircleGlyphSize(double diameter) { return diameter * 0.41; }
     Q_INVOKABLE static QColor withOpacity(const QColor &colour, double opacity);
+    // The colour of the keyboard-focus ring: the palette's own brand colour where it stands out
+    // at 3:1 from every surface a control sits on, else the first of its stronger colours that
+    // does.
+    Q_INVOKABLE static QColor focusRingColor(const WDPalette &palette);
 };

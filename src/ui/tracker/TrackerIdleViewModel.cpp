@@ -3,11 +3,14 @@
 #include "app/state/AppStateManager.h"
 #include "foundation/RandomSource.h"
 #include "tracking/engine/SessionManager.h"
+#include "ui/design/ThemeManager.h"
+#include "ui/design/WD.h"
 #include "ui/design/WDGlyph.h"
 #include "ui/tracker/MotivationalPhrases.h"
 #include "ui/tracker/TaskMenuConfigRefresh.h"
 #include "ui/tracker/TrackerServices.h"
 
+#include <QFontMetrics>
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
@@ -84,6 +87,12 @@ QString TrackerIdleViewModel::taskTitleFor(const QList<RemoteProject> &projects,
     if (const RemoteProject *project = firstProjectWithId(projects, selectedProjectId))
         return project->name;
     return selectedProjectId;
+}
+
+int TrackerIdleViewModel::menuTextWidthLimit(double fieldWidth)
+{
+    const double field = std::isfinite(fieldWidth) ? fieldWidth : 0.0;
+    return static_cast<int>(std::ceil(std::max(field, double(minimumMenuTextWidthLimit))));
 }
 
 void TrackerIdleViewModel::setServices(TrackerServices *services)
@@ -198,9 +207,15 @@ void TrackerIdleViewModel::presentTaskMenu(QQuickItem *field)
     // A real window: a menu drawn inside the 340-wide popover would be cut off at its edges.
     QMenu menu;
     menu.setObjectName(QStringLiteral("taskMenu"));
+    // The screens' colours, whatever the application's are at this moment.
+    menu.setPalette(ThemeManager::systemPaletteFor(WD::palette()));
     const QIcon mark = checkMark(menu);
-    for (const TaskMenuEntry &entry : entries)
-        menu.addAction(entry.checked ? mark : QIcon(), menuText(entry.title));
+    const QFontMetrics metrics(menu.font());
+    const int textLimit = menuTextWidthLimit(field->width());
+    for (const TaskMenuEntry &entry : entries) {
+        menu.addAction(entry.checked ? mark : QIcon(),
+                       menuText(metrics.elidedText(entry.title, Qt::ElideRight, textLimit)));
+    }
     menu.setMinimumWidth(static_cast<int>(std::ceil(field->width())));
     // Tied to the screen's window, so that window still counts as active while the menu has
     // the focus: the popover closes when it stops being active.

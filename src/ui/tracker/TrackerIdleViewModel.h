@@ -32,6 +32,9 @@ class TrackerIdleViewModel : public QObject
 public:
     // The menu opens this far below the field.
     static constexpr int menuGap = 6;
+    // A task's name in the menu is cut short, with an ellipsis, past this width or the field's,
+    // whichever is wider: the menu stays about as wide as the window, not as the name.
+    static constexpr int minimumMenuTextWidthLimit = 360;
 
     explicit TrackerIdleViewModel(QObject *parent = nullptr);
 
@@ -39,6 +42,8 @@ public:
     // The first task with the id, or none (no task chosen, or one no longer listed).
     static std::optional<RemoteProject> projectToStart(const QList<RemoteProject> &projects,
                                                        const QString &selectedProjectId);
+    // How wide a task's name may be drawn in the menu under a field of that width.
+    static int menuTextWidthLimit(double fieldWidth);
     // "No task", the first listed task's name, or the raw id of a task no longer listed.
     static QString taskTitleFor(const QList<RemoteProject> &projects,
                                 const QString &selectedProjectId);

@@ -14,7 +14,7 @@ constexpr long requestDock = 0; // SYSTEM_TRAY_REQUEST_DOCK
 constexpr int clockSlackMs = 50;
 } // namespace
 
-FakeTrayHost::FakeTrayHost()
+FakeTrayHost::FakeTrayHost(unsigned long background)
 {
     m_display = XOpenDisplay(nullptr);
     if (m_display == nullptr)
@@ -23,7 +23,7 @@ FakeTrayHost::FakeTrayHost()
     const Window root = RootWindow(m_display, screen);
     m_hostX = DisplayWidth(m_display, screen) - 120;
     XSetWindowAttributes attributes{};
-    attributes.background_pixel = BlackPixel(m_display, screen);
+    attributes.background_pixel = background != 0 ? background : BlackPixel(m_display, screen);
     attributes.override_redirect = True;
     m_window = XCreateWindow(m_display, root, m_hostX, 0, 120, 32, 0, CopyFromParent, InputOutput,
                              nullptr, CWBackPixel | CWOverrideRedirect, &attributes);
@@ -76,6 +76,20 @@ void FakeTrayHost::embed(WindowId icon)
     XResizeWindow(m_display, icon, 24, 24);
     XMapRaised(m_display, icon);
     XSync(m_display, False);
+}
+
+bool FakeTrayHost::embedDockedIcon()
+{
+    const bool requested = QTest::qWaitFor([this] {
+        pump();
+        return !m_dockRequests.isEmpty();
+    });
+    if (!requested)
+        return false;
+    QTest::qWait(500);
+    pump();
+    embed(m_dockRequests.constLast());
+    return true;
 }
 
 void FakeTrayHost::click(const QPoint &at, unsigned int button)

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 
 struct _XDisplay;
 
@@ -14,7 +15,8 @@ class FakeTrayHost
 public:
     using WindowId = unsigned long;
 
-    FakeTrayHost();
+    // The host's panel is black unless a colour (0xRRGGBB on a 24-bit display) is given.
+    explicit FakeTrayHost(unsigned long background = 0);
     ~FakeTrayHost();
     FakeTrayHost(const FakeTrayHost &) = delete;
     FakeTrayHost &operator=(const FakeTrayHost &) = delete;
@@ -27,8 +29,12 @@ public:
 
     // Embeds the icon window as a tray does: into the host's window, 24 pixels square, shown.
     void embed(WindowId icon);
-    // The embedded icon's centre on the screen.
+    // Waits for a dock request and embeds the icon it names; false when none came. Qt may replace
+    // the icon's window right after its first request: the latest request names the one to embed.
+    bool embedDockedIcon();
+    // The embedded icon's centre on the screen, and its square.
     QPoint iconCentre() const { return QPoint(m_hostX + 8 + 12, 4 + 12); }
+    QRect iconGeometry() const { return QRect(m_hostX + 8, 4, 24, 24); }
     // A click at a point of the screen, through XTest. Always a click of its own: the
     // application would take a second click at the same point within its double-click interval
     // for a double click (the main window instead of the popover), and how far apart two clicks

@@ -1,3 +1,4 @@
+#include "app/shell/GlyphContrast.h"
 #include "app/shell/MenuBarIcon.h"
 #include "app/shell/PanelShade.h"
 #include "app/shell/TrayLabel.h"
@@ -75,39 +76,77 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("desktop");
         QTest::addColumn<bool>("paletteDark");
-        // Invalid where the window manager does not tell the bar's colour.
-        QTest::addColumn<QColor>("bar");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("recolours");
-        QTest::newRow("GNOME on a light theme")
-            << QStringLiteral("GNOME") << false << QColor() << true << true;
-        QTest::newRow("Ubuntu's GNOME")
-            << QStringLiteral("ubuntu:GNOME") << false << QColor() << true << true;
+        QTest::newRow("GNOME on a light theme") << QStringLiteral("GNOME") << false << true << true;
+        QTest::newRow("Ubuntu's GNOME") << QStringLiteral("ubuntu:GNOME") << false << true << true;
         QTest::newRow("GNOME Classic")
-            << QStringLiteral("GNOME-Classic:GNOME") << false << QColor() << false << true;
-        QTest::newRow("sway") << QStringLiteral("sway") << false << QColor() << true << false;
+            << QStringLiteral("GNOME-Classic:GNOME") << false << false << true;
+        QTest::newRow("sway") << QStringLiteral("sway") << false << true << false;
         QTest::newRow("sway, named after another")
-            << QStringLiteral("Sway:wlroots") << false << QColor() << true << false;
-        QTest::newRow("sway, a light bar")
-            << QStringLiteral("sway") << true << QColor(0xf2, 0xf2, 0xf2) << false << false;
-        QTest::newRow("i3, a dark bar on a light desktop")
-            << QStringLiteral("i3") << false << QColor(0x22, 0x22, 0x22) << true << true;
-        QTest::newRow("KDE light") << QStringLiteral("KDE") << false << QColor() << false << true;
-        QTest::newRow("XFCE dark") << QStringLiteral("XFCE") << true << QColor() << true << true;
-        QTest::newRow("unknown") << QString() << false << QColor() << false << true;
+            << QStringLiteral("Sway:wlroots") << false << true << false;
+        QTest::newRow("i3 on a light desktop") << QStringLiteral("i3") << false << true << false;
+        // Panels that may draw a named icon as its file is get the outlined pictures.
+        QTest::newRow("KDE light") << QStringLiteral("KDE") << false << false << false;
+        QTest::newRow("XFCE dark") << QStringLiteral("XFCE") << true << true << false;
+        QTest::newRow("unknown") << QString() << false << false << false;
     }
 
     void panelShade()
     {
         QFETCH(QString, desktop);
         QFETCH(bool, paletteDark);
-        QFETCH(QColor, bar);
         QFETCH(bool, dark);
         QFETCH(bool, recolours);
-        QCOMPARE(PanelShade::looksDark(desktop, paletteDark,
-                                       bar.isValid() ? std::optional(bar) : std::nullopt),
-                 dark);
+        QCOMPARE(PanelShade::looksDark(desktop, paletteDark), dark);
         QCOMPARE(PanelShade::recoloursSymbolicIcons(desktop), recolours);
+    }
+
+    // Panels do not tell their colour, and a guess of it can be wrong: every picture of every
+    // state reads at 3:1 on dark and light panels alike, at every size.
+    void everyGlyphReadsOnAnyPanel_data()
+    {
+        QTest::addColumn<QColor>("panel");
+        QTest::newRow("black") << QColor(Qt::black);
+        QTest::newRow("trayer") << QColor(0x20, 0x20, 0x20);
+        QTest::newRow("XFCE dark") << QColor(0x35, 0x35, 0x35);
+        QTest::newRow("dim grey") << QColor(0x5a, 0x5a, 0x5a);
+        QTest::newRow("mid grey") << QColor(0x80, 0x80, 0x80);
+        QTest::newRow("silver") << QColor(0xc0, 0xc0, 0xc0);
+        QTest::newRow("light bar") << QColor(0xf2, 0xf2, 0xf2);
+        QTest::newRow("white") << QColor(Qt::white);
+        QTest::newRow("blue") << QColor(0x33, 0x66, 0xcc);
+    }
+
+    void everyGlyphReadsOnAnyPanel()
+    {
+        QFETCH(QColor, panel);
+        double worst = 1.0;
+        QString worstGlyph;
+        for (const MenuBarIconTint tint : MenuBarIconTints::all()) {
+            for (const QImage &glyph : MenuBarIconDrawing::trayGlyphs(tint)) {
+                // The bare glyph's area at that size, which the readable part is measured by.
+                const std::optional<QImage> bare = MenuBarIconDrawing::tintedTemplate(
+                    Qt::black, static_cast<double>(glyph.width()));
+                QVERIFY(bare.has_value());
+                int area = 0;
+                for (int y = 0; y < bare->height(); ++y)
+                    for (int x = 0; x < bare->width(); ++x)
+                        area += qAlpha(bare->pixel(x, y)) > 128 ? 1 : 0;
+                const int readable =
+                    GlyphContrast::readablePixels(GlyphContrast::onPanel(glyph, panel), panel);
+                const double share = static_cast<double>(readable) / area;
+                if (share < worst) {
+                    worst = share;
+                    worstGlyph = QStringLiteral("%1 at %2 px: %3 of %4 pixels read")
+                                     .arg(MenuBarIconTints::rawValue(tint))
+                                     .arg(glyph.width())
+                                     .arg(readable)
+                                     .arg(area);
+                }
+            }
+        }
+        QVERIFY2(worst >= 0.4, qPrintable(worstGlyph));
     }
 
     // Each size a panel may ask for is the glyph filling its square, not a shrunken picture.

@@ -1,25 +1,48 @@
+#include "app/shell/GlyphContrast.h"
 #include "app/shell/ShellTestRig.h"
+#include "app/shell/TrayMenuOpener.h"
 #include "app/shell/TrayShell.h"
 #include "app/state/SessionManagerControl.h"
 #include "platform/tray/StatusNotifierItem.h"
+#include "platform/tray/SwayIpc.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
 #include <QProcess>
+#include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
-#include <functional>
-
 // The shell's tray item on swaybar's own watcher, in the headless sway session the run started
-// (with a bar whose background ZUV_SWAY_BAR names). Takes a picture of the bar, for a person to
-// look at, under the build folder's rendered/tray/.
+// (with a bar whose background ZUV_SWAY_BAR names), on Qt's Wayland platform. Takes pictures of
+// the bar, for a person to look at, under the build folder's rendered/tray/.
 class TestTrayOnSwaybar : public QObject
 {
     Q_OBJECT
 
 private:
+    struct ShellOnTheBar
+    {
+        ShellOnTheBar()
+            : control(rig.sessionManager())
+            , shell(TrayShell::Dependencies{
+                  *rig.appState, rig.sessionManager(), control, rig.random, {}, [] {
+                  }})
+        {}
+
+        ShellTestRig rig;
+        SessionManagerControl control;
+        TrayShell shell;
+    };
+
     static QStringList registeredItems()
     {
         QDBusInterface watcher(QString::fromLatin1(StatusNotifierItem::watcherService),
@@ -28,26 +51,89 @@ private:
         return watcher.property("RegisteredStatusNotifierItems").toStringList();
     }
 
-    // The bar's strip along the top of the output.
-    static QImage barPicture(const QString &file)
+    // A part of the output as sway shows it.
+    static QImage picture(const QString &file, const QRect &area)
     {
         QProcess grim;
-        grim.start(QStringLiteral("grim"),
-                   {QStringLiteral("-g"), QStringLiteral("1080,0 200x30"), file});
+        grim.start(QStringLiteral("grim"), {QStringLiteral("-g"),
+                                            QStringLiteral("%1,%2 %3x%4")
+                                                .arg(area.x())
+                                                .arg(area.y())
+                                                .arg(area.width())
+                                                .arg(area.height()),
+                                            file});
         if (!grim.waitForFinished(10000) || grim.exitCode() != 0)
             return {};
         return QImage(file);
     }
 
-    static bool anyPixel(const QImage &picture, const std::function<bool(const QColor &)> &test)
+    // The area under the bar of the workspace below a point.
+    static QRect underTheBar(const QPoint &point)
     {
-        for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                if (test(picture.pixelColor(x, y)))
-                    return true;
+        const std::optional<QByteArray> workspaces =
+            SwayIpc::request(SwayIpc::socketPath(), SwayIpc::getWorkspaces, {});
+        return workspaces ? SwayIpc::workspaceAreaAt(*workspaces, point) : QRect();
+    }
+
+    // The right end of the bar along the top of the output, where the tray sits, and nothing
+    // under the bar.
+    static QImage barPicture(const QString &file)
+    {
+        const int barHeight = underTheBar(QPoint(1200, 0)).top();
+        return barHeight > 0 ? picture(file, QRect(1080, 0, 200, barHeight)) : QImage();
+    }
+
+    static QString folder()
+    {
+        const QString path =
+            qEnvironmentVariable("ZUV_TEST_BINARY_DIR", QDir::tempPath()) + "/rendered/tray";
+        QDir().mkpath(path);
+        return path;
+    }
+
+    static QString shade()
+    {
+        return qEnvironmentVariable("ZUV_SWAY_BAR_SHADE", QStringLiteral("bar"));
+    }
+
+    static QJsonObject nodeTitled(const QJsonObject &node, const QString &title)
+    {
+        if (node.value(QStringLiteral("name")).toString().startsWith(title))
+            return node;
+        for (const char *children : {"nodes", "floating_nodes"}) {
+            for (const QJsonValue &child : node.value(QLatin1String(children)).toArray()) {
+                const QJsonObject found = nodeTitled(child.toObject(), title);
+                if (!found.isEmpty())
+                    return found;
             }
         }
-        return false;
+        return {};
+    }
+
+    // The window's node in sway's tree (its rectangle, whether it floats), or none.
+    static QJsonObject swayWindow(const QString &title)
+    {
+        const std::optional<QByteArray> tree =
+            SwayIpc::request(SwayIpc::socketPath(), 4 /* GET_TREE */, {});
+        return tree ? nodeTitled(QJsonDocument::fromJson(*tree).object(), title) : QJsonObject();
+    }
+
+    static QRect rectOf(const QJsonObject &node)
+    {
+        const QJsonObject rect = node.value(QStringLiteral("rect")).toObject();
+        return QRect(rect.value(QStringLiteral("x")).toInt(),
+                     rect.value(QStringLiteral("y")).toInt(),
+                     rect.value(QStringLiteral("width")).toInt(),
+                     rect.value(QStringLiteral("height")).toInt());
+    }
+
+    static void requireItemOnTheBar(TrayShell &shell)
+    {
+        shell.install();
+        StatusNotifierItem *item = shell.statusNotifierItem();
+        QVERIFY(item != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(item->isRegistered(), 10000);
+        QTRY_VERIFY(registeredItems().join(QLatin1Char(' ')).contains(item->serviceName()));
     }
 
 private Q_SLOTS:
@@ -55,58 +141,123 @@ private Q_SLOTS:
     {
         if (qEnvironmentVariable("ZUV_WAYLAND_DESKTOP") != QLatin1String("sway"))
             QSKIP("runs inside the headless sway session (scripts/with-wayland-desktop.sh)");
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
         // swaybar starts its watcher once it is up.
         QTRY_VERIFY_WITH_TIMEOUT(StatusNotifierItem::watcherRuns(QDBusConnection::sessionBus()),
                                  15000);
     }
 
+    // Every state's glyph reads at 3:1 on the bar, dark or light.
     void swaybarShowsTheShellsItem()
     {
-        ShellTestRig rig;
-        SessionManagerControl control(rig.sessionManager());
-        TrayShell shell(TrayShell::Dependencies{
-            *rig.appState, rig.sessionManager(), control, rig.random, {}, [] {
-            }});
-        shell.install();
-        StatusNotifierItem *item = shell.statusNotifierItem();
-        QVERIFY(item != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(item->isRegistered(), 10000);
-        QTRY_VERIFY(registeredItems().join(QLatin1Char(' ')).contains(item->serviceName()));
+        ShellOnTheBar bar;
+        requireItemOnTheBar(bar.shell);
+        if (QTest::currentTestFailed())
+            return;
+        StatusNotifierItem *item = bar.shell.statusNotifierItem();
+        const QColor barColour(qEnvironmentVariable("ZUV_SWAY_BAR", QStringLiteral("#000000")));
+        // The bar draws the glyph at 16 pixels or so: a few dozen pixels of it stand out from the
+        // bar where it reads; a smudge of a few is no glyph.
+        constexpr int readableGlyph = 20;
 
-        const QString shade = qEnvironmentVariable("ZUV_SWAY_BAR_SHADE", QStringLiteral("bar"));
-        const QString folder =
-            qEnvironmentVariable("ZUV_TEST_BINARY_DIR", QDir::tempPath()) + "/rendered/tray";
-        QDir().mkpath(folder);
-        // Not tracking, the glyph is light on swaybar's dark bar, not black on black, and dark
-        // on a light one, whose colour only the window manager tells.
         QTest::qWait(1500);
-        const QImage idle = barPicture(folder + "/swaybar-" + shade + "-not-tracking.png");
+        const QImage idle = barPicture(folder() + "/swaybar-" + shade() + "-not-tracking.png");
         QVERIFY2(!idle.isNull(), "grim took no picture of the bar");
-        if (shade == QLatin1String("dark"))
-            QVERIFY2(anyPixel(idle, [](const QColor &pixel) { return pixel.lightness() > 200; }),
-                     "the dark bar shows no light glyph");
-        if (shade == QLatin1String("light"))
-            QVERIFY2(anyPixel(idle, [](const QColor &pixel) { return pixel.lightness() < 80; }),
-                     "the light bar shows no dark glyph");
+        QVERIFY2(GlyphContrast::readablePixels(idle, barColour) >= readableGlyph,
+                 "the glyph of no tracking does not read on the bar");
 
-        SessionManager &engine = rig.sessionManager();
+        SessionManager &engine = bar.rig.sessionManager();
         engine.applyConfig(EngineFixture::config(QStringLiteral("ask"), false));
         engine.startTracking(RemoteProject{QStringLiteral("p1"), QStringLiteral("Payroll")});
-        rig.engine.clock.advance(2 * 3600.0 + 17 * 60.0);
+        bar.rig.engine.clock.advance(2 * 3600.0 + 17 * 60.0);
         QTRY_COMPARE(item->label(), QStringLiteral("02:17"));
 
         // Give the bar a moment to fetch and draw the new icon.
         QTest::qWait(1500);
-        const QImage picture = barPicture(folder + "/swaybar-" + shade + ".png");
-        QVERIFY2(!picture.isNull(), "grim took no picture of the bar");
+        const QImage tracking = barPicture(folder() + "/swaybar-" + shade() + ".png");
+        QVERIFY2(!tracking.isNull(), "grim took no picture of the bar");
         // The glyph is green while tracking, or orange once the untouched hours count as idle:
-        // coloured either way, on any bar.
-        QVERIFY2(anyPixel(picture,
-                          [](const QColor &pixel) {
-                              return pixel.hsvSaturation() > 150 && pixel.value() > 150;
-                          }),
-                 "the bar shows no coloured glyph");
+        // coloured either way, and readable on any bar.
+        bool coloured = false;
+        for (int y = 0; y < tracking.height(); ++y) {
+            for (int x = 0; x < tracking.width(); ++x) {
+                const QColor pixel = tracking.pixelColor(x, y);
+                coloured |= pixel.hsvSaturation() > 150 && pixel.value() > 150;
+            }
+        }
+        QVERIFY2(coloured, "the bar shows no coloured glyph");
+        QVERIFY2(GlyphContrast::readablePixels(tracking, barColour) >= readableGlyph,
+                 "the tracking glyph does not read on the bar");
         engine.stopTracking(std::nullopt);
+    }
+
+    // swaybar draws no exported menu: its right click asks the item for it, with the pointer's
+    // place on the desktop. The menu opens there, under the bar, whether a window is open or not.
+    void theMenuOpensAtThePointer_data()
+    {
+        QTest::addColumn<bool>("windowOpen");
+        QTest::newRow("no window open") << false;
+        QTest::newRow("the window open") << true;
+    }
+
+    void theMenuOpensAtThePointer()
+    {
+        QFETCH(bool, windowOpen);
+        ShellOnTheBar bar;
+        requireItemOnTheBar(bar.shell);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickView *window = bar.shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (!windowOpen) {
+            window->hide();
+            QTRY_VERIFY(swayWindow(QString::fromLatin1(TrayShell::windowTitle)).isEmpty());
+        }
+
+        // As swaybar calls it, from a connection of its own: a click at the top right.
+        const QPoint pointer(1200, 10);
+        QDBusConnection panel = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                              QStringLiteral("swaybar-like"));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            bar.shell.statusNotifierItem()->serviceName(),
+            QString::fromLatin1(StatusNotifierItem::objectPath),
+            QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ContextMenu"));
+        call << pointer.x() << pointer.y();
+        const QDBusPendingCall answer = panel.asyncCall(call);
+        QTRY_VERIFY(answer.isFinished());
+        QVERIFY2(!answer.isError(), qPrintable(answer.error().message()));
+
+        QMenu *menu = bar.shell.trayMenuOpener()->menu();
+        QTRY_VERIFY(menu->isVisible());
+        const QRect area = underTheBar(pointer);
+        QVERIFY(area.top() > 0);
+        // A window of its own, floating just under the bar, across the pointer's column.
+        QJsonObject node;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (node = swayWindow(TrayMenuOpener::windowTitle()),
+             node.value(QStringLiteral("type")).toString() == QLatin1String("floating_con") &&
+                 rectOf(node).top() < area.top() + 10),
+            5000);
+        const QRect placed = rectOf(node);
+        QVERIFY2(placed.top() >= area.top(), "the menu is under the bar");
+        QVERIFY(placed.left() <= pointer.x() && pointer.x() <= placed.right());
+        QVERIFY(placed.right() <= area.right());
+        QCOMPARE(placed.size(), menu->size());
+        // Drawn there: the entries' text stands out from the menu's background.
+        QTest::qWait(300);
+        const QImage shown = picture(folder() + "/swaybar-" + shade() + "-menu.png", placed);
+        QVERIFY2(!shown.isNull(), "grim took no picture of the menu");
+        QVERIFY(GlyphContrast::readablePixels(shown, menu->palette().color(QPalette::Window)) > 50);
+
+        // Choosing an entry runs its command and closes the menu, as a menu does.
+        QAction *settings = bar.shell.settingsAction();
+        QSignalSpy chosen(settings, &QAction::triggered);
+        QTest::mouseMove(menu, menu->actionGeometry(settings).center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(settings).center());
+        QTRY_COMPARE(chosen.count(), 1);
+        QVERIFY(!menu->isVisible());
+        QTRY_VERIFY2(swayWindow(TrayMenuOpener::windowTitle()).isEmpty(),
+                     QJsonDocument(swayWindow(TrayMenuOpener::windowTitle())).toJson().constData());
     }
 };
 

@@ -1,6 +1,8 @@
 #include "app/shell/FakeTrayHost.h"
+#include "app/shell/GlyphContrast.h"
 #include "app/shell/ShellTestRig.h"
 #include "app/shell/SingleInstanceGuard.h"
+#include "app/shell/TrayMenuOpener.h"
 #include "app/shell/TrayShell.h"
 #include "app/shell/WindowWalker.h"
 #include "app/state/SessionManagerControl.h"
@@ -12,6 +14,7 @@
 #include <QMenu>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,6 +176,96 @@ private Q_SLOTS:
 
         shellRig.shell.quitAction()->trigger();
         QCOMPARE(shellRig.quitRequests, 1);
+    }
+
+    // An XEmbed tray shows the icon in a window of the application's inside its own panel, whose
+    // colour no one tells the icon: on trayer's dark grey the glyph of every state reads at 3:1 on
+    // what surrounds it. (Light panels: the swaybar suite and the glyphs' own table.)
+    void trayIconReadsOnTheHostsPanel_data()
+    {
+        QTest::addColumn<bool>("tracking");
+        QTest::newRow("not tracking") << false;
+        QTest::newRow("tracking") << true;
+    }
+
+    void trayIconReadsOnTheHostsPanel()
+    {
+        QFETCH(bool, tracking);
+        FakeTrayHost host(0x202020);
+        QVERIFY(host.ownsSelection());
+        QVERIFY(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+        ShellRig shellRig;
+        shellRig.shell.install();
+        SessionManager &engine = shellRig.rig.sessionManager();
+        if (tracking) {
+            engine.applyConfig(EngineFixture::config(QStringLiteral("ask"), false));
+            engine.startTracking(RemoteProject{QStringLiteral("p1"), QStringLiteral("Payroll")});
+            QTRY_COMPARE(shellRig.shell.currentTint(), MenuBarIconTint::Tracking);
+        }
+        QVERIFY(host.embedDockedIcon());
+        QTest::qWait(500);
+
+        const QRect icon = host.iconGeometry();
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, icon.x(), icon.y(), icon.width(), icon.height())
+                                 .toImage();
+        const QColor around = GlyphContrast::commonestColour(shown);
+        const int readable = GlyphContrast::readablePixels(shown, around);
+        // A glyph of 22 pixels shows over a hundred; a smudge of a few is no glyph.
+        QVERIFY2(
+            readable >= 40,
+            qPrintable(QStringLiteral("%1 pixels read on %2").arg(readable).arg(around.name())));
+        if (tracking)
+            engine.stopTracking(std::nullopt);
+    }
+
+    // Panels that ask the application for its menu say where: it opens there, whether the window
+    // is open or not.
+    void theMenuOpensWhereThePanelSays_data()
+    {
+        QTest::addColumn<bool>("windowOpen");
+        QTest::newRow("no window open") << false;
+        QTest::newRow("the window open") << true;
+    }
+
+    void theMenuOpensWhereThePanelSays()
+    {
+        QFETCH(bool, windowOpen);
+        ShellRig shellRig;
+        shellRig.shell.showMainWindow(false);
+        QVERIFY(QTest::qWaitForWindowExposed(shellRig.shell.mainWindow()));
+        if (!windowOpen)
+            shellRig.shell.mainWindow()->hide();
+        TrayMenuOpener opener(shellRig.shell.trayMenu()->actions());
+        const QPoint pointer(600, 20);
+        opener.openAt(pointer);
+        QVERIFY(QTest::qWaitForWindowExposed(opener.menu()->windowHandle()));
+        QCOMPARE(opener.menu()->geometry().topLeft(), pointer);
+        opener.menu()->hide();
+    }
+
+    // An XEmbed tray hands the right click to the icon: the menu opens at the pointer.
+    void rightClickOnTheXEmbedIconOpensTheMenu_data() { theMenuOpensWhereThePanelSays_data(); }
+
+    void rightClickOnTheXEmbedIconOpensTheMenu()
+    {
+        QFETCH(bool, windowOpen);
+        FakeTrayHost host;
+        QVERIFY(host.ownsSelection());
+        QVERIFY(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+        ShellRig shellRig;
+        shellRig.shell.install();
+        QVERIFY(QTest::qWaitForWindowExposed(shellRig.shell.mainWindow()));
+        if (!windowOpen)
+            shellRig.shell.mainWindow()->hide();
+        QVERIFY(host.embedDockedIcon());
+        QTest::qWait(200);
+        host.click(host.iconCentre(), 3);
+        QMenu *menu = shellRig.shell.trayIcon()->contextMenu();
+        QVERIFY(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        // Kept on the screen, it may be moved left of the pointer, never away from it.
+        QVERIFY(menu->geometry().adjusted(-1, -1, 1, 1).contains(host.iconCentre()));
+        menu->hide();
     }
 
     // A sign-in restored at launch: the permissions are granted, and the popover opened first

@@ -134,6 +134,12 @@ QVariantMap FakePortalService::optionsOf(const QString &method) const
     return m_options.value(method);
 }
 
+QString FakePortalService::parentWindowOf(const QString &method) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_parentWindows.value(method);
+}
+
 QStringList FakePortalService::closedRequests() const
 {
     QMutexLocker lock(&m_mutex);
@@ -165,6 +171,11 @@ bool FakePortalService::handleMessage(const QDBusMessage &message,
         const QVariantList arguments = message.arguments();
         if (!arguments.isEmpty())
             m_options.insert(member, mapOf(arguments.constLast()));
+        // Start(session, parent_window, options) and Screenshot(parent_window, options).
+        const qsizetype parentIndex = member == QLatin1String("Start") ? 1 : 0;
+        if ((member == QLatin1String("Start") || member == QLatin1String("Screenshot")) &&
+            arguments.size() > parentIndex)
+            m_parentWindows.insert(member, arguments.at(parentIndex).toString());
         if (member == QLatin1String("Close") &&
             interface == QLatin1String("org.freedesktop.portal.Request"))
             m_closedRequests.append(message.path());

@@ -56,6 +56,8 @@ public:
     bool isRegistered() const;
     QStringList calls() const;
     QVariantMap optionsOf(const QString &method) const;
+    // The "parent_window" argument the last Start or Screenshot call carried.
+    QString parentWindowOf(const QString &method) const;
     QStringList closedRequests() const;
     // Ends the open session as the desktop does when the user stops sharing.
     void closeSessionFromDesktop();
@@ -76,6 +78,7 @@ private:
     mutable QMutex m_mutex;
     QStringList m_calls;
     QMap<QString, QVariantMap> m_options;
+    QMap<QString, QString> m_parentWindows;
     QStringList m_closedRequests;
     QString m_session;
     bool m_registered = false;

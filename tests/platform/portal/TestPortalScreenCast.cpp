@@ -348,6 +348,46 @@ private Q_SLOTS:
         QCOMPARE(portal.calls().count(grantCall), 1);
     }
 
+    void theDesktopsDialogStandsOverTheWindowShownAtTheRequest_data()
+    {
+        QTest::addColumn<bool>("castOffered");
+        QTest::addColumn<QString>("shownAtRequest");
+        QTest::addColumn<QString>("askingCall");
+        QTest::newRow("screen-sharing chooser") << true << "x11:4a00007"
+                                                << "Start";
+        QTest::newRow("screenshot question") << false << "x11:2c0000b"
+                                             << "Screenshot";
+        QTest::newRow("no window shown") << true << ""
+                                         << "Start";
+    }
+
+    // Without the window's identifier the desktop shows its dialog on its own, unrelated to the
+    // application that asked.
+    void theDesktopsDialogStandsOverTheWindowShownAtTheRequest()
+    {
+        QFETCH(bool, castOffered);
+        QFETCH(QString, shownAtRequest);
+        QFETCH(QString, askingCall);
+        QTemporaryDir folder;
+        FakePortalService::Script script = grantingScriptWithScreenshot(folder);
+        script.offerScreenCast = castOffered;
+        FakePortalService portal(m_bus->address(), script);
+        auto shown = std::make_shared<QString>(QStringLiteral("x11:1e00003"));
+        PortalScreenCast::Options withWindow = options();
+        withWindow.parentWindow = [shown] {
+            return *shown;
+        };
+        PortalScreenCast screenCast(withWindow);
+
+        screenCast.canCaptureScreen();
+        QTRY_VERIFY(screenCast.snapshot().method != PortalScreenCast::Method::Unknown);
+        // Another window is in front by the time the person asks.
+        *shown = shownAtRequest;
+        QVERIFY(screenCast.requestGrant());
+        QTRY_VERIFY2(portal.calls().contains(askingCall), qPrintable(portal.calls().join(u',')));
+        QCOMPARE(portal.parentWindowOf(askingCall), shownAtRequest);
+    }
+
     void failingScreenCastFallsBackToScreenshot_data()
     {
         QTest::addColumn<Answer>("start");

@@ -203,34 +203,51 @@ bool HeadlessCompositor::typeKey()
            typing.exitCode() == 0;
 }
 
+QString HeadlessCompositor::remoteDesktopSession()
+{
+    // The session lives as long as the connection that made it, so it is made once and kept.
+    if (!m_remoteDesktopSession.isEmpty())
+        return m_remoteDesktopSession;
+    QDBusConnection connection = bus();
+    const QDBusReply<QDBusObjectPath> created = connection.call(QDBusMessage::createMethodCall(
+        remoteDesktopService, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+        remoteDesktopService, QStringLiteral("CreateSession")));
+    if (!created.isValid())
+        return {};
+    const QDBusReply<void> started = connection.call(QDBusMessage::createMethodCall(
+        remoteDesktopService, created.value().path(),
+        QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), QStringLiteral("Start")));
+    if (started.isValid())
+        m_remoteDesktopSession = created.value().path();
+    return m_remoteDesktopSession;
+}
+
+bool HeadlessCompositor::callRemoteDesktop(const QString &method, const QVariantList &arguments)
+{
+    const QString session = remoteDesktopSession();
+    if (session.isEmpty())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        remoteDesktopService, session, QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"),
+        method);
+    call.setArguments(arguments);
+    return QDBusReply<void>(bus().call(call)).isValid();
+}
+
 bool HeadlessCompositor::typeKeyThroughRemoteDesktop()
 {
-    QDBusConnection connection = bus();
-    // The session lives as long as the connection that made it, so it is made once and kept.
-    if (m_remoteDesktopSession.isEmpty()) {
-        const QDBusReply<QDBusObjectPath> created = connection.call(QDBusMessage::createMethodCall(
-            remoteDesktopService, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
-            remoteDesktopService, QStringLiteral("CreateSession")));
-        if (!created.isValid())
-            return false;
-        const QDBusReply<void> started = connection.call(QDBusMessage::createMethodCall(
-            remoteDesktopService, created.value().path(),
-            QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), QStringLiteral("Start")));
-        if (!started.isValid())
-            return false;
-        m_remoteDesktopSession = created.value().path();
-    }
     for (const bool pressed : {true, false}) {
-        QDBusMessage key =
-            QDBusMessage::createMethodCall(remoteDesktopService, m_remoteDesktopSession,
-                                           QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"),
-                                           QStringLiteral("NotifyKeyboardKeycode"));
-        key << keycodeOfA << pressed;
-        const QDBusReply<void> sent = connection.call(key);
-        if (!sent.isValid())
+        if (!callRemoteDesktop(QStringLiteral("NotifyKeyboardKeycode"), {keycodeOfA, pressed}))
             return false;
     }
     return true;
+}
+
+bool HeadlessCompositor::movePointer()
+{
+    if (m_kind != Kind::Mutter)
+        return false;
+    return callRemoteDesktop(QStringLiteral("NotifyPointerMotionRelative"), {3.0, 2.0});
 }
 
 void HeadlessCompositor::kill()

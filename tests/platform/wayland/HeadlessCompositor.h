@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantList>
 
 #include <memory>
 
@@ -37,6 +38,8 @@ public:
     // Presses and releases one key through the compositor's virtual keyboard (Mutter's remote
     // desktop for Mutter).
     bool typeKey();
+    // Moves the pointer through Mutter's remote desktop (Mutter only).
+    bool movePointer();
     // Ends the compositor (not its bus), as a crash of the desktop would.
     void kill();
 
@@ -45,6 +48,9 @@ private:
     std::unique_ptr<QProcess> startAs(const QString &user, QStringList command);
     QStringList commandFor(Kind kind, const QString &home) const;
     QString waitForSocket();
+    // The started remote-desktop session's path, empty when Mutter refuses one.
+    QString remoteDesktopSession();
+    bool callRemoteDesktop(const QString &method, const QVariantList &arguments);
     bool typeKeyThroughRemoteDesktop();
     static void end(QProcess *process);
 

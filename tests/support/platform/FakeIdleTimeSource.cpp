@@ -18,3 +18,15 @@ int FakeIdleTimeSource::queryCount() const
     std::lock_guard lock(m_mutex);
     return m_queryCount;
 }
+
+bool FakeIdleTimeSource::ignoresIdleInhibitors() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_ignoresIdleInhibitors;
+}
+
+void FakeIdleTimeSource::setIgnoresIdleInhibitors(bool ignores)
+{
+    std::lock_guard lock(m_mutex);
+    m_ignoresIdleInhibitors = ignores;
+}

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void edgesAreReportedOncePerChange();
     void trackerStreamDecidesWhileItRuns();
     void clicksDoNotEndIdlenessWhileTheTrackerRuns();
+    void inputOnlySystemReadingJoinsTheTrackers_data();
+    void inputOnlySystemReadingJoinsTheTrackers();
     void thresholdIsAtLeastOneMinute();
     void stopForgetsTheEdgeAndSilencesPolls();
     void staleEdgeFromThePollThreadIsDroppedAfterStop();
@@ -149,6 +151,52 @@ void TestIdleDetector::clicksDoNotEndIdlenessWhileTheTrackerRuns()
     QVERIFY(rig.input->waitUntilDrained());
     rig.detector->poll();
     QCOMPARE(activeSpy.count(), 1);
+}
+
+void TestIdleDetector::inputOnlySystemReadingJoinsTheTrackers_data()
+{
+    QTest::addColumn<std::optional<double>>("systemSeconds");
+    QTest::addColumn<bool>("ignoresInhibitors");
+    QTest::addColumn<bool>("idle");
+    QTest::addColumn<double>("measured");
+
+    // The tracker has read nothing for 120 s; the threshold is one minute.
+    QTest::newRow("both idle: the lesser counts")
+        << std::optional<double>(90.0) << true << true << 90.0;
+    QTest::newRow("system saw input the tracker did not")
+        << std::optional<double>(5.0) << true << false << 5.0;
+    QTest::newRow("system idle for longer")
+        << std::optional<double>(400.0) << true << true << 120.0;
+    QTest::newRow("system cannot tell") << std::optional<double>() << true << true << 120.0;
+    QTest::newRow("system not a number")
+        << std::optional<double>(std::nan("")) << true << true << 120.0;
+    QTest::newRow("reading an inhibitor holds at zero")
+        << std::optional<double>(0.0) << false << true << 120.0;
+}
+
+void TestIdleDetector::inputOnlySystemReadingJoinsTheTrackers()
+{
+    QFETCH(std::optional<double>, systemSeconds);
+    QFETCH(bool, ignoresInhibitors);
+    QFETCH(bool, idle);
+    QFETCH(double, measured);
+
+    Rig rig;
+    QSignalSpy activeSpy(rig.detector.get(), &IdleDetector::activityResumed);
+    rig.systemIdle.setIgnoresIdleInhibitors(ignoresInhibitors);
+    QVERIFY(rig.tracker->start());
+    rig.detector->startWithoutTimer(1);
+    rig.clock.advance(120);
+    rig.systemIdle.setSeconds(systemSeconds);
+    rig.detector->poll();
+    QCOMPARE(rig.detector->isIdle(), idle);
+    QCOMPARE(rig.detector->lastMeasuredIdleSeconds(), std::optional<double>(measured));
+
+    // Input that only the system saw ends idleness where its reading counts.
+    rig.systemIdle.setSeconds(0.0);
+    rig.detector->poll();
+    QCOMPARE(activeSpy.count(), idle && ignoresInhibitors ? 1 : 0);
+    QCOMPARE(rig.detector->isIdle(), !ignoresInhibitors);
 }
 
 void TestIdleDetector::thresholdIsAtLeastOneMinute()

@@ -276,6 +276,39 @@ private Q_SLOTS:
         QCOMPARE(billedSeconds(fixture), 600);
     }
 
+    // A remote-desktop worker: the tracker read one key at +10 s, the system saw input until
+    // +700 s. Idle from +1000 s, the discard keeps what the system saw where it counts input only.
+    void cutoffIsTheLaterInputOfTrackerAndSystem_data()
+    {
+        QTest::addColumn<double>("systemIdleSeconds");
+        QTest::addColumn<bool>("ignoresInhibitors");
+        QTest::addColumn<qint64>("billed");
+        QTest::newRow("system saw later input") << 300.0 << true << qint64(700);
+        QTest::newRow("system idle since before the key") << 995.0 << true << qint64(10);
+        QTest::newRow("reading an inhibitor holds") << 300.0 << false << qint64(10);
+    }
+
+    void cutoffIsTheLaterInputOfTrackerAndSystem()
+    {
+        QFETCH(double, systemIdleSeconds);
+        QFETCH(bool, ignoresInhibitors);
+        QFETCH(qint64, billed);
+        EngineFixture fixture;
+        fixture.systemIdleTime.setIgnoresIdleInhibitors(ignoresInhibitors);
+        SessionManager &manager = startSession(fixture, EngineFixture::config("ask", true));
+        QVERIFY(fixture.settleIdleDetector());
+        fixture.clock.set(fixture.at(10));
+        QVERIFY(fixture.pushInput(RawInputEvent::Type::KeyDown));
+
+        fixture.clock.set(fixture.at(1000));
+        fixture.systemIdleTime.setSeconds(systemIdleSeconds);
+        fixture.pollIdle();
+        QVERIFY(manager.isIdle());
+        QCOMPARE(manager.currentSession()->idleDiscardCutoffAt, fixture.at(double(billed)));
+        manager.stopTracking(QStringLiteral("idle"));
+        QCOMPARE(billedSeconds(fixture), billed);
+    }
+
     void noInputSinceTheStartDiscardsTheWholeInterval()
     {
         EngineFixture fixture;

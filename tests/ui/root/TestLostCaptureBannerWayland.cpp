@@ -4,6 +4,7 @@
 #include "platform/SessionType.h"
 #include "support/platform/FakePermissionProbe.h"
 #include "ui/RootViewRendering.h"
+#include "ui/root/RootTrackerParts.h"
 #include "ui/root/RootViewModel.h"
 
 #include <QQmlEngine>
@@ -30,8 +31,13 @@ public:
     }
 
 private Q_SLOTS:
+    void cleanup() { WD::setPalette(WDPalette::pink()); }
+
+    void offersOpenBesideDismiss_data() { RootViewRendering::addPaletteRows(); }
+
     void offersOpenBesideDismiss()
     {
+        const RootViewRendering::PaletteRow row = RootViewRendering::startPaletteRow();
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         PermissionService::setProbe(std::make_shared<FakePermissionProbe>());
         QCOMPARE(PlatformServices::sessionType(), SessionType::Wayland);
@@ -39,17 +45,34 @@ private Q_SLOTS:
         rig.finishRestore(true);
         rig.appState->setHasRequiredPermissions(true);
         rig.sessionManager().setScreenRecordingPermissionLost(true);
-        RootViewModel model(RootViewModel::Dependencies{
-            *rig.appState, rig.sessionManager(), rig.random, true, false, {}});
+        RootTrackerParts tracker(rig);
+        RootViewModel model(RootViewModel::Dependencies{*rig.appState,
+                                                        rig.sessionManager(),
+                                                        rig.random,
+                                                        row.compact,
+                                                        false,
+                                                        {},
+                                                        nullptr,
+                                                        &tracker.services});
         QQmlEngine engine;
-        const auto view = RootViewRendering::show(engine, model, true);
+        const auto view = RootViewRendering::show(engine, model, row.compact);
         QVERIFY(view);
         auto *open =
             view->rootObject()->findChild<QQuickItem *>(QStringLiteral("permissionBannerOpen"));
         QVERIFY(open && open->isVisible());
         QCOMPARE(open->property("text").toString(), QStringLiteral("Open"));
+        // Filled with the warning's colour in every palette, and as wide as "Dismiss".
+        const auto *fill = open->findChild<QQuickItem *>(QStringLiteral("buttonFill"));
+        QVERIFY(fill);
+        QCOMPARE(fill->property("color").value<QColor>(), WD::warning());
+        const auto *dismiss =
+            view->rootObject()->findChild<QQuickItem *>(QStringLiteral("permissionBannerDismiss"));
+        QVERIFY(dismiss);
+        QVERIFY2(
+            qAbs(open->width() - dismiss->width()) <= 1,
+            qPrintable(QStringLiteral("%1 against %2").arg(open->width()).arg(dismiss->width())));
         RootViewRendering::save(*view, QStringLiteral("root"),
-                                QStringLiteral("lost-capture-banner-wayland"));
+                                QStringLiteral("lost-capture-banner-wayland-") + row.tag);
         PermissionService::setProbe(nullptr);
     }
 };

@@ -1,7 +1,9 @@
 #include "app/shell/ShellTestRig.h"
 #include "platform/PermissionService.h"
 #include "support/platform/FakePermissionProbe.h"
+#include "ui/RootViewRendering.h"
 #include "ui/design/WD.h"
+#include "ui/root/RootTrackerParts.h"
 #include "ui/root/RootViewModel.h"
 
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QSet>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_RootPlugin)
@@ -53,8 +57,10 @@ private:
         view.show();
         if (!QTest::qWaitForWindowExposed(&view))
             return {};
-        // Let the height animation and the first frames settle.
+        // Let the height animation and the first frames settle, and the greeting fade in.
         QTest::qWait(300);
+        if (!RootViewRendering::waitForFadeIns(view.rootObject()))
+            return {};
         if (check)
             check(view.rootObject());
         const QImage image = view.grabWindow();
@@ -65,6 +71,13 @@ private:
     static QQuickItem *item(QQuickItem *root, const char *name)
     {
         return root->findChild<QQuickItem *>(QString::fromLatin1(name));
+    }
+
+    static RootViewModel::Dependencies dependencies(ShellTestRig &rig, RootTrackerParts &tracker,
+                                                    bool compact)
+    {
+        return {*rig.appState,     rig.sessionManager(), rig.random, compact, false, {},
+                &rig.engine.clock, &tracker.services};
     }
 
     // A rig in the named state; the expected route comes back in route.
@@ -193,13 +206,8 @@ private Q_SLOTS:
         QFETCH(bool, compact);
         RootViewModel::Route expected{};
         auto rig = rigFor(state, expected);
-        RootViewModel model(RootViewModel::Dependencies{*rig->appState,
-                                                        rig->sessionManager(),
-                                                        rig->random,
-                                                        compact,
-                                                        false,
-                                                        {},
-                                                        &rig->engine.clock});
+        RootTrackerParts tracker(*rig);
+        RootViewModel model(dependencies(*rig, tracker, compact));
         const QStringList tabs{QStringLiteral("tracker"), QStringLiteral("summary"),
                                QStringLiteral("screenshots"), QStringLiteral("settings")};
         if (tabs.contains(state))
@@ -219,13 +227,8 @@ private Q_SLOTS:
             for (const QString &state : newScreens()) {
                 RootViewModel::Route expected{};
                 auto rig = rigFor(state, expected);
-                RootViewModel model(RootViewModel::Dependencies{*rig->appState,
-                                                                rig->sessionManager(),
-                                                                rig->random,
-                                                                true,
-                                                                false,
-                                                                {},
-                                                                &rig->engine.clock});
+                RootTrackerParts tracker(*rig);
+                RootViewModel model(dependencies(*rig, tracker, true));
                 const QImage image =
                     render(model, state + QStringLiteral("-palette-") + palette.id);
                 verifyPicture(image, expectedSize(model, state, image));
@@ -240,8 +243,8 @@ private Q_SLOTS:
             ShellTestRig rig;
             rig.finishRestore(true);
             rig.appState->setHasRequiredPermissions(true);
-            RootViewModel model(RootViewModel::Dependencies{
-                *rig.appState, rig.sessionManager(), rig.random, true, false, {}});
+            RootTrackerParts tracker(rig);
+            RootViewModel model(dependencies(rig, tracker, true));
             const QImage image = render(model, QStringLiteral("tracker-palette-") + palette.id);
             verifyPicture(image, QSize(340, 480));
             // The palette's own background fills the corners.
@@ -250,9 +253,30 @@ private Q_SLOTS:
     }
 
 private:
+    // A banner's two buttons split their row evenly, whatever their labels.
+    static void verifyEqualButtons(QQuickItem *root, const char *first, const char *second)
+    {
+        const QQuickItem *left = item(root, first);
+        const QQuickItem *right = item(root, second);
+        QVERIFY(left && right);
+        QVERIFY2(qAbs(left->width() - right->width()) <= 1,
+                 qPrintable(QStringLiteral("%1 %2 against %3 %4")
+                                .arg(QLatin1String(first))
+                                .arg(left->width())
+                                .arg(QLatin1String(second))
+                                .arg(right->width())));
+    }
+
     // What the layout must get right beyond drawing something.
     static void checkItems(const QString &state, QQuickItem *root)
     {
+        if (state == u"tracker" || state == u"banners") {
+            // The picture shows the greeting as a person sees it: drawn, and faded in.
+            const QQuickItem *greeting = item(root, "greeting");
+            QVERIFY(greeting != nullptr);
+            QVERIFY(!greeting->property("text").toString().isEmpty());
+            QCOMPARE(greeting->opacity(), 1.0);
+        }
         if (state.startsWith(u"restoring")) {
             // The hint and its way out only once the restore is slow.
             QQuickItem *hint = item(root, "slowRestoreHint");
@@ -313,6 +337,7 @@ private:
             QVERIFY(screen != nullptr);
             QVERIFY(midnight->mapToScene({0, midnight->height()}).y() <=
                     screen->mapToScene({0, 0}).y());
+            verifyEqualButtons(root, "startNewSessionButton", "laterButton");
             // They scroll with the tracker screen; the popover grows rather than squeeze it.
             QQuickItem *tab = item(root, "trackerTab");
             QVERIFY(tab->isAncestorOf(lost) && tab->isAncestorOf(screen));

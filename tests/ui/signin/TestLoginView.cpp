@@ -1,5 +1,7 @@
+#include "ui/FieldReadability.h"
 #include "ui/HeroFrameCheck.h"
 #include "ui/design/WD.h"
+#include "ui/design/WDEnvironment.h"
 #include "ui/design/WDPalette.h"
 #include "ui/signin/LoginViewModel.h"
 
@@ -46,6 +48,8 @@ private:
         auto shown = std::make_unique<Shown>();
         shown->view = std::make_unique<QQuickView>(shown->engine.get(), nullptr);
         shown->view->setResizeMode(QQuickView::SizeRootObjectToView);
+        // The root view's own background, which the form stands on in the application.
+        shown->view->setColor(WD::palette().appBackground);
         shown->view->setInitialProperties({{QStringLiteral("compact"), compact}});
         shown->view->setSource(QUrl(
             QStringLiteral("qrc:/qt-project.org/imports/Zuvevivezid/SignIn/qml/LoginView.qml")));
@@ -58,6 +62,8 @@ private:
         shown->view->show();
         if (!QTest::qWaitForWindowExposed(shown->view.get()))
             return {};
+        // As the popover sets it on its window: the links read the layout from there.
+        WDEnvironment::of(shown->view->rootObject())->setWdCompact(compact);
         shown->model = shown->view->rootObject()->property("viewModel").value<LoginViewModel *>();
         return shown;
     }
@@ -179,6 +185,40 @@ private Q_SLOTS:
         QVERIFY(image.save(
             outputFolder() +
             QStringLiteral("/login-%1-%2.png").arg(palette, compact ? "compact" : "regular")));
+        QCOMPARE(image.pixelColor(1, image.height() - 2).rgb(),
+                 WDPalette::byID(palette).appBackground.rgb());
+        const QStringList unreadable =
+            FieldReadability::problems(shown->view->rootObject(), WDPalette::byID(palette));
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral("; "))));
+        QCOMPARE(FieldReadability::fieldsIn(shown->view->rootObject()).size(), 2);
+        // The question and its link share one line, centred under the card, where they fit.
+        const QQuickItem *question = shown->item("noAccountQuestion");
+        const QQuickItem *link = shown->item("noAccountLink");
+        QVERIFY(question && link);
+        const QRectF questionBox = question->mapRectToScene(question->boundingRect());
+        const QRectF linkBox = link->mapRectToScene(link->boundingRect());
+        const QRectF cardBox = card->mapRectToScene(card->boundingRect());
+        const double room = cardBox.width() - 2 * (compact ? 14 : 20);
+        const bool fits = question->implicitWidth() + 4 + link->implicitWidth() <= room;
+        // Measured in the interface's font, they fit the popover's card too.
+        QVERIFY(fits);
+        if (fits) {
+            QVERIFY2(qAbs(questionBox.center().y() - linkBox.center().y()) <= 2,
+                     qPrintable(QStringLiteral("%1 and %2")
+                                    .arg(questionBox.center().y())
+                                    .arg(linkBox.center().y())));
+            QVERIFY(questionBox.right() <= linkBox.left());
+            const double lineCentre = (questionBox.left() + linkBox.right()) / 2;
+            QVERIFY2(qAbs(lineCentre - cardBox.center().x()) <= 2,
+                     qPrintable(QStringLiteral("line centred at %1, card at %2")
+                                    .arg(lineCentre)
+                                    .arg(cardBox.center().x())));
+        } else {
+            // Stacked, each centred, the link under the question.
+            QVERIFY(questionBox.bottom() <= linkBox.top() + 1);
+            QVERIFY(qAbs(questionBox.center().x() - cardBox.center().x()) <= 2);
+            QVERIFY(qAbs(linkBox.center().x() - cardBox.center().x()) <= 2);
+        }
         const QQuickItem *hero = shown->item("heroBanner");
         QVERIFY(hero != nullptr);
         const QString bare =

@@ -1,3 +1,4 @@
+#include "ui/FieldReadability.h"
 #include "ui/HeroFrameCheck.h"
 #include "ui/design/WD.h"
 #include "ui/signin/ForgotPasswordViewModel.h"
@@ -187,6 +188,9 @@ private Q_SLOTS:
         QVERIFY2(distinctColours(image) > 20, qPrintable(QString::number(distinctColours(image))));
         QCOMPARE(image.pixelColor(1, image.height() - 2).rgb(),
                  WDPalette::byID(palette).appBackground.rgb());
+        const QStringList unreadable =
+            FieldReadability::problems(m_window->contentItem(), WDPalette::byID(palette));
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral("; "))));
         for (const QQuickItem *hero : findAll("heroBanner")) {
             const QString bare =
                 HeroFrameCheck::bareEdge(image, *hero, WDPalette::byID(palette).surfaceSoft);

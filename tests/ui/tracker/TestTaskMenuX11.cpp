@@ -1,5 +1,7 @@
 #include "app/shell/ShellTestRig.h"
 #include "support/TestEnvironment.h"
+#include "ui/design/WD.h"
+#include "ui/design/WDColorMath.h"
 #include "ui/root/RootViewModel.h"
 #include "ui/tracker/TaskMenuConfigRefresh.h"
 #include "ui/tracker/TrackerIdleViewModel.h"
@@ -28,50 +30,83 @@ class TestTaskMenuX11 : public QObject
 {
     Q_OBJECT
 
+private:
+    // The not-tracking screen in the popover with these tasks, placed on the display; the
+    // refresh the menu starts answers with the same tasks.
+    struct MenuScene
+    {
+        explicit MenuScene(const QList<RemoteProject> &projects)
+        {
+            rig.finishRestore(true);
+            rig.appState->setHasRequiredPermissions(true);
+            config.projects = projects;
+            rig.appState->setRemoteConfig(config);
+            rig.sessionManager().applyConfig(config);
+            source.outcomes = {config};
+            view.setResizeMode(QQuickView::SizeViewToRootObject);
+            view.setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(&model)}});
+            view.setSource(QUrl(
+                QStringLiteral("qrc:/qt-project.org/imports/Zuvevivezid/Root/qml/RootView.qml")));
+            view.setPosition(100, 80);
+            view.show();
+            view.requestActivate();
+        }
+
+        QQuickItem *field() const
+        {
+            return view.rootObject()->findChild<QQuickItem *>(QStringLiteral("taskField"));
+        }
+        TrackerIdleViewModel *idle() const
+        {
+            return view.rootObject()
+                ->findChild<QQuickItem *>(QStringLiteral("trackerIdleView"))
+                ->property("viewModel")
+                .value<TrackerIdleViewModel *>();
+        }
+
+        ShellTestRig rig;
+        RemoteConfig config = EngineFixture::config(QStringLiteral("ask"), false);
+        FakeRemoteConfigSource source;
+        TaskMenuConfigRefresh refresh{{*rig.appState, rig.sessionManager(), source, [] {
+                                           return QStringLiteral("acme.example");
+                                       }}};
+        TrackerServices services{
+            {*rig.appState, rig.sessionManager(), rig.engine.settings, rig.random, refresh}};
+        RootViewModel model{RootViewModel::Dependencies{
+            *rig.appState, rig.sessionManager(), rig.random, true, false, {}, nullptr, &services}};
+        QQmlEngine engine;
+        QQuickView view{&engine, nullptr};
+    };
+
+    // Never leave a menu open on the shared display.
+    void closeAnyMenuLater()
+    {
+        QTimer::singleShot(5000, this, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+    }
+
 private Q_SLOTS:
     void initTestCase() { ZUV_REQUIRE_X11(); }
 
+    void cleanup() { WD::setPalette(WDPalette::pink()); }
+
     void pickATaskAndTrackIt()
     {
-        ShellTestRig rig;
-        rig.finishRestore(true);
-        rig.appState->setHasRequiredPermissions(true);
-        RemoteConfig config = EngineFixture::config(QStringLiteral("ask"), false);
-        config.projects = {{QStringLiteral("p1"), QStringLiteral("Website redesign")},
-                           {QStringLiteral("p2"), QStringLiteral("Quarterly report")},
-                           {QStringLiteral("p3"), QStringLiteral("R&D")}};
-        rig.appState->setRemoteConfig(config);
-        rig.sessionManager().applyConfig(config);
-        // The refresh the menu starts answers with the same tasks.
-        FakeRemoteConfigSource source;
-        source.outcomes = {config};
-        TaskMenuConfigRefresh refresh({*rig.appState, rig.sessionManager(), source, [] {
-                                           return QStringLiteral("acme.example");
-                                       }});
-        TrackerServices services(
-            {*rig.appState, rig.sessionManager(), rig.engine.settings, rig.random, refresh});
-        RootViewModel model(RootViewModel::Dependencies{
-            *rig.appState, rig.sessionManager(), rig.random, true, false, {}, nullptr, &services});
-
-        QQmlEngine engine;
-        QQuickView view(&engine, nullptr);
-        view.setResizeMode(QQuickView::SizeViewToRootObject);
-        view.setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(&model)}});
-        view.setSource(
-            QUrl(QStringLiteral("qrc:/qt-project.org/imports/Zuvevivezid/Root/qml/RootView.qml")));
+        MenuScene scene({{QStringLiteral("p1"), QStringLiteral("Website redesign")},
+                         {QStringLiteral("p2"), QStringLiteral("Quarterly report")},
+                         {QStringLiteral("p3"), QStringLiteral("R&D")}});
+        ShellTestRig &rig = scene.rig;
+        QQuickView &view = scene.view;
+        FakeRemoteConfigSource &source = scene.source;
         QCOMPARE(view.status(), QQuickView::Ready);
-        view.setPosition(100, 80);
-        view.show();
-        view.requestActivate();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTest::qWait(300);
 
-        auto *field = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("taskField"));
+        QQuickItem *field = scene.field();
         QVERIFY(field);
-        auto *idle = view.rootObject()
-                         ->findChild<QQuickItem *>(QStringLiteral("trackerIdleView"))
-                         ->property("viewModel")
-                         .value<TrackerIdleViewModel *>();
+        TrackerIdleViewModel *idle = scene.idle();
         QVERIFY(idle);
 
         XTestInjector input;
@@ -105,11 +140,7 @@ private Q_SLOTS:
             input.keyTap(XK_Down);
             input.keyTap(XK_Return);
         });
-        // Never leave a menu open on the shared display.
-        QTimer::singleShot(5000, this, [] {
-            if (QWidget *popup = QApplication::activePopupWidget())
-                popup->close();
-        });
+        closeAnyMenuLater();
         idle->presentTaskMenu(field);
 
         QCOMPARE(titles, (QStringList{QStringLiteral("No task"), QStringLiteral("Website redesign"),
@@ -145,6 +176,69 @@ private Q_SLOTS:
         const QList<SQLiteStore::SessionSummaryRow> history = rig.engine.storedHistory();
         QCOMPARE(history.size(), 1);
         QCOMPARE(history.first().projectName, QStringLiteral("Website redesign"));
+    }
+
+    void aLongNameKeepsTheMenuNarrow_data()
+    {
+        QTest::addColumn<QString>("paletteId");
+        QTest::addColumn<int>("nameLength");
+        QTest::newRow("pink, a name of ten thousand characters") << "pink" << 10000;
+        QTest::newRow("black, a name of ten thousand characters") << "black" << 10000;
+        QTest::newRow("pink, a name of eighty wide letters") << "pink" << 80;
+    }
+
+    // A very long task name is cut short with an ellipsis; the menu stays about the window's
+    // width and in the palette's colours, dark under a dark one.
+    void aLongNameKeepsTheMenuNarrow()
+    {
+        QFETCH(QString, paletteId);
+        QFETCH(int, nameLength);
+        WD::setPalette(WDPalette::byID(paletteId));
+        const QString longName = QString(nameLength, QLatin1Char('W'));
+        MenuScene scene(
+            {{QStringLiteral("p1"), QStringLiteral("Payroll")}, {QStringLiteral("p2"), longName}});
+        QVERIFY(QTest::qWaitForWindowExposed(&scene.view));
+        QTest::qWait(300);
+        QQuickItem *field = scene.field();
+        QVERIFY(field && scene.idle());
+
+        QRect menuGeometry;
+        QStringList titles;
+        QPalette menuPalette;
+        QTimer::singleShot(400, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            menuGeometry = menu->geometry();
+            menuPalette = menu->palette();
+            for (const QAction *action : menu->actions())
+                titles.append(action->iconText());
+            const QString folder =
+                qEnvironmentVariable("ZUV_TEST_BINARY_DIR", QDir::currentPath()) +
+                QStringLiteral("/rendered/tracker");
+            QDir().mkpath(folder);
+            menu->grab().save(folder + QStringLiteral("/task-menu-long-name-") + paletteId +
+                              QStringLiteral(".png"));
+            menu->close();
+        });
+        closeAnyMenuLater();
+        scene.idle()->presentTaskMenu(field);
+
+        QCOMPARE(titles.size(), 3);
+        QCOMPARE(titles.at(1), QStringLiteral("Payroll"));
+        QVERIFY2(titles.at(2).endsWith(QChar(0x2026)) && titles.at(2).size() < nameLength,
+                 qPrintable(titles.at(2).left(40)));
+        QVERIFY(menuGeometry.width() >= qFloor(field->width()));
+        // The name's room, plus the mark and the menu's own margins.
+        const int widest = TrackerIdleViewModel::menuTextWidthLimit(field->width()) + 120;
+        QVERIFY2(menuGeometry.width() <= widest,
+                 qPrintable(QStringLiteral("%1 > %2").arg(menuGeometry.width()).arg(widest)));
+        const QColor window = menuPalette.color(QPalette::Window);
+        QVERIFY2(WDColorMath::contrastRatio(menuPalette.color(QPalette::WindowText), window) >= 4.5,
+                 qPrintable(window.name()));
+        const bool dark = WDColorMath::contrastRatio(window, Qt::black) <
+                          WDColorMath::contrastRatio(window, Qt::white);
+        QCOMPARE(dark, WDPalette::byID(paletteId).isDark);
     }
 };
 

@@ -1,12 +1,17 @@
 #include "app/shell/ShellTestRig.h"
+#include "ui/FieldReadability.h"
 #include "ui/RootViewRendering.h"
 #include "ui/design/WD.h"
+#include "ui/design/WDTextFit.h"
 #include "ui/root/RootViewModel.h"
+#include "ui/tracker/MotivationalPhrases.h"
 #include "ui/tracker/TaskMenuConfigRefresh.h"
 #include "ui/tracker/TrackerActiveViewModel.h"
+#include "ui/tracker/TrackerIdleViewModel.h"
 #include "ui/tracker/TrackerServices.h"
 
 #include <QDir>
+#include <QFont>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -119,6 +124,19 @@ private:
         RootViewRendering::save(view, QStringLiteral("tracker"), name);
     }
 
+    // The two controls under the hero share their row evenly, whichever label the first shows.
+    static void verifyEqualControls(QQuickView &view, const char *first)
+    {
+        const QQuickItem *left = find(view, first);
+        const QQuickItem *stop = find(view, "stopButton");
+        QVERIFY(left && stop);
+        QVERIFY2(qAbs(left->width() - stop->width()) <= 1,
+                 qPrintable(QStringLiteral("%1 %2 against Stop %3")
+                                .arg(QLatin1String(first))
+                                .arg(left->width())
+                                .arg(stop->width())));
+    }
+
 private Q_SLOTS:
     void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
 
@@ -155,6 +173,8 @@ private Q_SLOTS:
         QCOMPARE(find(*view, "taskName")->property("text").toString(),
                  QStringLiteral("Website redesign"));
         QCOMPARE(find(*view, "stopButton")->height(), compact ? 44.0 : 52.0);
+        verifyEqualControls(*view, "pauseButton");
+        const qreal stopWidth = find(*view, "stopButton")->width();
         save(*view, QStringLiteral("active-") + tag);
         // The hero's art melts into the card: no edge where it begins.
         const QQuickItem *hero = find(*view, "activeHero");
@@ -181,9 +201,64 @@ private Q_SLOTS:
         active->openTargetForm();
         QTest::qWait(250);
         save(*view, QStringLiteral("active-form-") + tag);
+        const QStringList unreadable =
+            FieldReadability::problems(view->contentItem(), WDPalette::byID(paletteId));
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral("; "))));
+        QCOMPARE(FieldReadability::fieldsIn(view->contentItem()).size(), 2);
         active->closeTargetForm();
+        scene.rig.sessionManager().pauseTracking();
+        QVERIFY(QTest::qWaitFor([&] { return find(*view, "resumeButton") != nullptr; }));
+        verifyEqualControls(*view, "resumeButton");
+        QCOMPARE(find(*view, "stopButton")->width(), stopWidth);
+        save(*view, QStringLiteral("active-paused-") + tag);
         scene.rig.sessionManager().stopTracking(std::nullopt);
         QVERIFY(QTest::qWaitFor([&] { return find(*view, "trackerIdleView") != nullptr; }));
+    }
+
+    void everyGreetingWholeOrEndingInAnEllipsis_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("popover") << true;
+        QTest::newRow("window") << false;
+    }
+
+    // Every greeting of the table as the hero draws it: within two lines, at the size the fit
+    // chose, cut only where the fit says so, and then with its ellipsis.
+    void everyGreetingWholeOrEndingInAnEllipsis()
+    {
+        QFETCH(bool, compact);
+        Scene scene;
+        RootViewModel model(scene.dependencies(compact));
+        QQmlEngine engine;
+        const auto view = RootViewRendering::show(engine, model, compact);
+        QVERIFY(view);
+        auto *idle =
+            find(*view, "trackerIdleView")->property("viewModel").value<TrackerIdleViewModel *>();
+        QQuickItem *greeting = find(*view, "greeting");
+        QVERIFY(idle && greeting);
+        const int full = compact ? 18 : 24;
+        const QStringList &greetings = MotivationalPhrases::idle();
+        int cut = 0;
+        for (qsizetype index = 0; index < greetings.size(); ++index) {
+            scene.rig.random.setFraction((double(index) + 0.5) / double(greetings.size()));
+            idle->appeared();
+            QCOMPARE(greeting->property("text").toString(), greetings.at(index));
+            const QString text = greetings.at(index);
+            const int shownSize = greeting->property("font").value<QFont>().pixelSize();
+            QFont font(WD::fontFamily());
+            font.setWeight(QFont::Bold);
+            font.setPixelSize(full);
+            const WDTextFit::Result fit = WDTextFit::fit(text, font, greeting->width(), 2, 0.7);
+            QCOMPARE(shownSize, fit.pixelSize);
+            QVERIFY2(shownSize >= WDTextFit::smallestPixelSize(full, 0.7), qPrintable(text));
+            QVERIFY2(greeting->property("lineCount").toInt() <= 2, qPrintable(text));
+            QVERIFY2(greeting->property("truncated").toBool() == fit.elided, qPrintable(text));
+            if (fit.elided && cut++ == 0 && RootViewRendering::waitForFadeIns(view->rootObject()))
+                save(*view, QStringLiteral("idle-greeting-cut-") +
+                                QString::fromLatin1(QTest::currentDataTag()));
+        }
+        // The table is written for the hero: nearly every greeting fits whole.
+        QVERIFY2(cut <= greetings.size() / 10, qPrintable(QString::number(cut)));
     }
 
     void targetFieldShowsWhatTheModelKeeps_data()

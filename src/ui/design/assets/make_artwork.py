@@ -345,6 +345,25 @@ def screen_glyphs():
           'M6 5v2.2h2.2V5zm4.4 0v2.2h2.2V5zM6 9.4v2.2h2.2V9.4zm4.4 0v2.2h2.2V9.4zM6 13.8V16h2.2v-2.2z'
           'm4.4 0V16h2.2v-2.2zM16 12v2.2h2.4V12zm0 4.2v2.2h2.4v-2.2zM8.6 18.4V22h2.8v-3.6z"/>')
     glyph("Checkmark", '<path d="M3 12.6l1.8-1.8 4.6 4.6 9.8-9.8 1.8 1.8L9.4 19z"/>')
+    # The permission rows' status marks: a filled disc with the mark cut out of it.
+    glyph("CheckmarkCircleFill",
+          '<path fill-rule="evenodd" d="M12 1a11 11 0 1 1 0 22a11 11 0 1 1 0-22zM6.2 12.4l1.6-1.6 '
+          '2.9 2.9 5.5-5.5 1.6 1.6-7.1 7.1z"/>')
+    glyph("XMarkCircleFill",
+          '<path fill-rule="evenodd" d="M12 1a11 11 0 1 1 0 22a11 11 0 1 1 0-22zM8.4 7l-1.4 1.4 '
+          '3.6 3.6-3.6 3.6 1.4 1.4 3.6-3.6 3.6 3.6 1.4-1.4-3.6-3.6 3.6-3.6-1.4-1.4-3.6 3.6z"/>')
+    # The permissions screen's heading: a shield outline around an exclamation mark.
+    glyph("ExclamationShield",
+          '<path fill-rule="evenodd" d="M12 1l9 4v6c0 5.5-3.8 10.4-9 12-5.2-1.6-9-6.5-9-12V5zm0 '
+          '2.4L5.2 6.4V11c0 4.4 2.9 8.4 6.8 9.8 3.9-1.4 6.8-5.4 6.8-9.8V6.4z"/>'
+          '<rect x="10.9" y="6.5" width="2.2" height="7.5" rx="1.1"/>'
+          '<circle cx="12" cy="16.6" r="1.4"/>')
+    # The empty screenshots day: a picture in front of another.
+    glyph("PhotoOnRectangle",
+          '<path d="M7 2h13a2 2 0 0 1 2 2v11a2 2 0 0 1-2 2h-.2v-2H20V4H7v.2H5V4a2 2 0 0 1 2-2z"/>'
+          '<path fill-rule="evenodd" d="M4 6h12a2 2 0 0 1 2 2v12a2 2 0 0 1-2 2H4a2 2 0 0 1-2-2V8a2 2 '
+          '0 0 1 2-2zm0 2v9.2l4-4.2 3.2 3.3 1.8-1.8 3 3V8zM12.5 9.2a1.6 1.6 0 1 0 0 3.2a1.6 1.6 0 1 '
+          '0 0-3.2z"/>')
 
 
 def logo():

@@ -23,6 +23,8 @@ T.AbstractButton {
     property bool steadyDigits: false
     // The height the calling screen gives a full-width style.
     property real buttonHeight: 40
+    // A label wider than the button goes on over a second line, centred, rather than being cut.
+    property bool wrapLabel: false
 
     readonly property alias isHovered: hoverCursor.hovered
     readonly property alias look: buttonStyle.look
@@ -31,6 +33,9 @@ T.AbstractButton {
 
     focusPolicy: Qt.TabFocus
     hoverEnabled: false
+    // Return and Enter press the focused button as Space does.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
     Layout.fillWidth: look.fullWidth
 
     readonly property bool showsLeading: glyph !== "" || busy
@@ -159,8 +164,10 @@ T.AbstractButton {
                 color: control.look.textColor
                 font.pixelSize: control.look.fontPixelSize
                 font.weight: control.look.fontWeight
-                wrapMode: Text.NoWrap
-                maximumLineCount: control.look.maximumLineCount > 0
+                wrapMode: control.wrapLabel ? Text.WordWrap : Text.NoWrap
+                horizontalAlignment: control.wrapLabel ? Text.AlignHCenter : Text.AlignLeft
+                maximumLineCount: control.wrapLabel ? 2
+                                  : control.look.maximumLineCount > 0
                                   ? control.look.maximumLineCount : 1
                 elide: Text.ElideRight
             }

@@ -88,6 +88,7 @@ Rectangle {
         T.AbstractButton {
             id: windowButton
             objectName: "openWindowButton"
+            Accessible.name: qsTr("Open main window")
             visible: header.showOpenAppButton
             implicitWidth: 17
             implicitHeight: 17
@@ -126,6 +127,7 @@ Rectangle {
         T.AbstractButton {
             id: logoButton
             objectName: "logoButton"
+            Accessible.name: WD.productSiteDomain
             implicitWidth: logo.implicitWidth > 0 ? logo.implicitWidth * 16 / logo.implicitHeight : 60
             implicitHeight: 16
             hoverEnabled: false

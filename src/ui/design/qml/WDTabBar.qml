@@ -42,6 +42,8 @@ Rectangle {
                 implicitHeight: column.implicitHeight + 11
                 hoverEnabled: false
                 onClicked: bar.tabSelected(modelData.tab)
+                Keys.onReturnPressed: bar.tabSelected(modelData.tab)
+                Keys.onEnterPressed: bar.tabSelected(modelData.tab)
 
                 WDHoverCursor {
                     id: hover

@@ -15,6 +15,13 @@ Item {
     implicitHeight: 28
     opacity: enabled ? 1 : 0.3
 
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.onPressAction: arrow.activated()
+    Keys.onReturnPressed: arrow.activated()
+    Keys.onEnterPressed: arrow.activated()
+    Keys.onSpacePressed: arrow.activated()
+
     Rectangle {
         anchors.fill: parent
         radius: width / 2

@@ -56,6 +56,14 @@ Item {
         Rectangle {
             id: thumbnailBox
             objectName: "thumbnailBox"
+            // A segment with screenshots opens its viewer from the keyboard too.
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Screenshots %1").arg(card.timeRange)
+            Accessible.onPressAction: card.clicked()
+            Keys.onReturnPressed: card.clicked()
+            Keys.onEnterPressed: card.clicked()
+            Keys.onSpacePressed: card.clicked()
             width: content.width
             height: width * 9 / 16
             radius: 8

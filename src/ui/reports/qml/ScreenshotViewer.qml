@@ -29,6 +29,11 @@ Window {
 
     onClosing: (close) => viewer.closeRequested()
 
+    Shortcut {
+        sequence: StandardKey.Cancel
+        onActivated: viewer.closeRequested()
+    }
+
     ScreenshotViewerModel {
         id: pager
     }
@@ -54,6 +59,13 @@ Window {
             Item {
                 id: closeButton
                 objectName: "viewerCloseButton"
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Close")
+                Accessible.onPressAction: viewer.closeRequested()
+                Keys.onReturnPressed: viewer.closeRequested()
+                Keys.onEnterPressed: viewer.closeRequested()
+                Keys.onSpacePressed: viewer.closeRequested()
                 Layout.preferredWidth: 24
                 Layout.preferredHeight: 24
                 readonly property bool hovered: closeHover.hovered
@@ -128,6 +140,7 @@ Window {
 
                     ScreenshotArrowButton {
                         objectName: "viewerPrevious"
+                        Accessible.name: qsTr("Previous screenshot")
                         glyph: "ChevronLeft"
                         enabled: pager.canGoBack
                         onActivated: pager.previous()
@@ -137,6 +150,7 @@ Window {
 
                     ScreenshotArrowButton {
                         objectName: "viewerNext"
+                        Accessible.name: qsTr("Next screenshot")
                         glyph: "ChevronRight"
                         enabled: pager.canGoForward
                         onActivated: pager.next()
@@ -153,4 +167,7 @@ Window {
             font.pixelSize: 11
         }
     }
+
+    // Shows which control has the keyboard focus, over everything the window holds.
+    WDFocusRing {}
 }

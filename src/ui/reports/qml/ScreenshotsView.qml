@@ -200,7 +200,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 28
                 Layout.preferredHeight: 28
-                name: "StatCamera"
+                name: "PhotoOnRectangle"
                 color: WD.palette.textMuted
             }
 

@@ -17,9 +17,11 @@ NoticeBanner {
 
     WDChipButton {
         objectName: "startNewSessionButton"
-        // Never narrower than its label: in the popover half the row would cut it short.
+        // Half the row each, whatever the labels: equal preferred widths share it evenly.
         Layout.fillWidth: true
-        Layout.preferredWidth: implicitWidth
+        Layout.fillHeight: true
+        Layout.preferredWidth: 1
+        wrapLabel: true
         filled: true
         glyph: "WDIconPlay"
         text: qsTr("Start new session")
@@ -29,7 +31,9 @@ NoticeBanner {
     WDChipButton {
         objectName: "laterButton"
         Layout.fillWidth: true
-        Layout.preferredWidth: implicitWidth
+        Layout.fillHeight: true
+        Layout.preferredWidth: 1
+        wrapLabel: true
         tint: WD.palette.text
         borderTint: WD.palette.border
         text: qsTr("Later")

@@ -24,6 +24,7 @@ Flickable {
 
     ScrollBar.vertical: ScrollBar {
         objectName: "dragScrollBar"
+        Accessible.name: qsTr("Scroll")
         policy: scroller.contentHeight > scroller.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
     }
 

@@ -21,9 +21,9 @@ ColumnLayout {
 
         WDGlyph {
             objectName: "permissionMark"
-            Layout.preferredWidth: 13
-            Layout.preferredHeight: 13
-            name: row.granted ? "Checkmark" : "XMark"
+            Layout.preferredWidth: 15
+            Layout.preferredHeight: 15
+            name: row.granted ? "CheckmarkCircleFill" : "XMarkCircleFill"
             color: row.granted ? WD.success : "#d9433b"
         }
 
@@ -43,7 +43,7 @@ ColumnLayout {
         objectName: "permissionAdvice"
         visible: !row.granted
         Layout.fillWidth: true
-        Layout.leftMargin: 20
+        Layout.leftMargin: 21
         wrapMode: Text.WordWrap
         font.pixelSize: 11
         color: WD.palette.textMuted

@@ -37,7 +37,7 @@ WDCard {
             WDGlyph {
                 Layout.preferredWidth: 16
                 Layout.preferredHeight: 16
-                name: "WarningTriangle"
+                name: "ExclamationShield"
                 color: WD.warning
             }
 

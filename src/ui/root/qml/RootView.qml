@@ -195,6 +195,9 @@ Rectangle {
             objectName: "trackerTab"
             contentWidth: availableWidth
             clip: true
+            // The screen reader's names of its bars; nothing scrolls sideways.
+            ScrollBar.vertical: ScrollBar { Accessible.name: qsTr("Scroll") }
+            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AlwaysOff }
 
             ColumnLayout {
                 width: trackerScroll.availableWidth
@@ -302,4 +305,7 @@ Rectangle {
             }
         }
     }
+
+    // Shows which control has the keyboard focus, over everything the window holds.
+    WDFocusRing {}
 }

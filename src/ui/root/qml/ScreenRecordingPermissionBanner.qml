@@ -23,6 +23,8 @@ NoticeBanner {
         objectName: "permissionBannerOpen"
         visible: banner.viewModel.canAskForScreenRecording
         Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        tint: WD.warning
         filled: true
         glyph: "OpenWindow"
         text: qsTr("Open")
@@ -32,6 +34,7 @@ NoticeBanner {
     WDChipButton {
         objectName: "permissionBannerDismiss"
         Layout.fillWidth: true
+        Layout.preferredWidth: 1
         tint: WD.palette.text
         borderTint: WD.palette.border
         text: qsTr("Dismiss")

@@ -20,6 +20,10 @@ Item {
     Accessible.checkable: true
     Accessible.checked: swatch.isSelected
     Accessible.onPressAction: swatch.chosen()
+    activeFocusOnTab: true
+    Keys.onReturnPressed: swatch.chosen()
+    Keys.onEnterPressed: swatch.chosen()
+    Keys.onSpacePressed: swatch.chosen()
 
     Column {
         id: column

@@ -14,6 +14,10 @@ Rectangle {
     signal cancelled()
     signal confirmed()
 
+    // Shown, it takes the focus, so that Escape answers "Cancel" at once.
+    Keys.onEscapePressed: box.cancelled()
+    onVisibleChanged: if (visible) forceActiveFocus()
+
     Layout.fillWidth: true
     implicitHeight: column.implicitHeight + 20
     radius: 12

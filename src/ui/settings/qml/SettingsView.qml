@@ -226,7 +226,7 @@ ColumnLayout {
 
     WDSectionCard {
         objectName: "appearanceCard"
-        icon: "SectionPalette"
+        icon: "TabSummary"
         title: "APPEARANCE"
 
         ColumnLayout {

@@ -63,6 +63,13 @@ Flickable {
                     required property int sourceIndex
 
                     objectName: "companyRow"
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: row.name
+                    Accessible.onPressAction: root.companyPicked(row.sourceIndex)
+                    Keys.onReturnPressed: root.companyPicked(row.sourceIndex)
+                    Keys.onEnterPressed: root.companyPicked(row.sourceIndex)
+                    Keys.onSpacePressed: root.companyPicked(row.sourceIndex)
                     Layout.fillWidth: true
                     implicitHeight: 42
                     radius: 12

@@ -64,6 +64,7 @@ Flickable {
                 TextField {
                     id: emailField
                     objectName: "emailField"
+                    Accessible.name: qsTr("Email")
                     Layout.fillWidth: true
                     background: null
                     leftPadding: 0

@@ -68,6 +68,12 @@ Item {
         Item {
             objectName: "loginForm"
 
+            // Escape closes the no-account card from wherever the focus is on the screen.
+            Keys.onEscapePressed: event => {
+                event.accepted = loginView.showNoAccountInfo
+                loginView.showNoAccountInfo = false
+            }
+
             Flickable {
                 anchors.fill: parent
                 contentHeight: card.height + 2 * cardMargin
@@ -135,8 +141,12 @@ Item {
                                 TextField {
                                     id: emailField
                                     objectName: "emailField"
+                                    Accessible.name: qsTr("Email")
+                                    // Typing goes to the e-mail at once.
+                                    Component.onCompleted: forceActiveFocus()
                                     Layout.fillWidth: true
                                     placeholderText: qsTr("Email")
+                                    placeholderTextColor: WD.palette.textMuted
                                     text: model.email
                                     background: null
                                     color: WD.palette.textStrong
@@ -158,8 +168,13 @@ Item {
                                 TextField {
                                     id: passwordField
                                     objectName: "passwordField"
+                                    Accessible.name: qsTr("Password")
+                                    // Qt withholds the name of a field that hides its text; a
+                                    // screen reader reads the description instead.
+                                    Accessible.description: qsTr("Password")
                                     Layout.fillWidth: true
                                     placeholderText: qsTr("Password")
+                                    placeholderTextColor: WD.palette.textMuted
                                     text: model.password
                                     echoMode: model.showPassword ? TextInput.Normal : TextInput.Password
                                     background: null
@@ -171,6 +186,9 @@ Item {
                                 AbstractButton {
                                     id: eye
                                     objectName: "passwordEye"
+                                    Accessible.name: ToolTip.text
+                                    // A click keeps the typing in the password.
+                                    focusPolicy: Qt.TabFocus
                                     readonly property string glyphName: model.showPassword ? "WDIconEyeOff" : "WDIconEye"
                                     implicitWidth: eyeGlyph.valid ? 17 : eyeText.implicitWidth
                                     implicitHeight: 17
@@ -256,18 +274,26 @@ Item {
                                 }
                             }
 
-                            // Stacked in the popover: side by side the two are wider than its card.
+                            // One centred line where the two fit side by side, else stacked.
                             GridLayout {
+                                id: noAccountLine
+                                objectName: "noAccountLine"
                                 Layout.alignment: Qt.AlignHCenter
                                 Layout.bottomMargin: 4
-                                columns: loginView.compact ? 1 : 2
+                                columns: noAccountQuestion.implicitWidth + columnSpacing
+                                         + noAccountLink.implicitWidth <= column.width
+                                         - 2 * (loginView.compact ? 14 : 20) ? 2 : 1
+                                columnSpacing: 4
                                 rowSpacing: 2
                                 WDText {
+                                    id: noAccountQuestion
+                                    objectName: "noAccountQuestion"
                                     Layout.alignment: Qt.AlignHCenter
                                     text: qsTr("Don't have an account?")
                                     font.pixelSize: loginView.compact ? 11 : 12
                                 }
                                 WDLinkButton {
+                                    id: noAccountLink
                                     Layout.alignment: Qt.AlignHCenter
                                     objectName: "noAccountLink"
                                     text: qsTr("Contact your administrator")
@@ -319,6 +345,7 @@ Item {
                         }
                         WDLinkButton {
                             objectName: "noAccountCloseControl"
+                            Accessible.name: qsTr("Close")
                             glyph: "XMark"
                             glyphSize: 11
                             tint: WD.palette.textMuted

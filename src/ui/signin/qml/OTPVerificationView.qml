@@ -81,6 +81,7 @@ Item {
                 delegate: TextField {
                     required property int index
                     objectName: "digitBox" + index
+                    Accessible.name: qsTr("Code digit %1").arg(index + 1)
                     width: 36
                     height: 44
                     padding: 0

@@ -237,7 +237,9 @@ ColumnLayout {
 
         WDGradientButton {
             objectName: model.paused ? "resumeButton" : "pauseButton"
+            // Half the row each, and the same halves whichever label Pause shows.
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             buttonHeight: view.compact ? 44 : 52
             glyph: model.paused ? "WDIconPlay" : "WDIconPause"
             glyphSize: 16
@@ -248,6 +250,7 @@ ColumnLayout {
         WDOutlineButton {
             objectName: "stopButton"
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             buttonHeight: view.compact ? 44 : 52
             glyph: "WDIconStop"
             glyphSize: 16

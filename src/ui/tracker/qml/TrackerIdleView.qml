@@ -67,18 +67,30 @@ ColumnLayout {
             width: hero.width - 2 * padding
             spacing: view.compact ? 8 : 12
 
+            // Two lines at most: shrunk as little as fits them, to 0.7 at the least, and past
+            // that ended in an ellipsis.
+            WDTextFit {
+                id: greetingFit
+                objectName: "greetingFit"
+                text: model.greeting
+                font: Qt.font({ family: WD.fontFamily, pixelSize: view.compact ? 18 : 24,
+                                weight: Font.Bold })
+                width: view.compact ? 150 : 200
+                maximumLineCount: 2
+                minimumScale: 0.7
+            }
+
             WDText {
                 id: greeting
                 objectName: "greeting"
-                width: Math.min(implicitWidth, view.compact ? 150 : 200)
+                width: greetingFit.width
                 text: model.greeting
-                font.pixelSize: view.compact ? 18 : 24
+                font.pixelSize: greetingFit.pixelSize
                 font.weight: Font.Bold
                 color: hero.lightText ? "white" : WD.palette.textStrong
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: Math.round(font.pixelSize * 0.7)
+                elide: Text.ElideRight
 
                 // A new greeting fades in.
                 onTextChanged: fadeIn.restart()
@@ -162,6 +174,11 @@ ColumnLayout {
                     Accessible.role: Accessible.ComboBox
                     Accessible.name: "Task"
                     Accessible.description: model.taskTitle
+                    Accessible.onPressAction: model.presentTaskMenu(taskField)
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: model.presentTaskMenu(taskField)
+                    Keys.onEnterPressed: model.presentTaskMenu(taskField)
+                    Keys.onSpacePressed: model.presentTaskMenu(taskField)
 
                     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
                     Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }

@@ -101,6 +101,8 @@ Item {
     Popup {
         id: form
         objectName: "targetForm"
+        // Holds the focus while open, so that Escape reaches it.
+        focus: true
         y: card.height + 8
         x: Math.round((card.width - width) / 2)
         width: 300

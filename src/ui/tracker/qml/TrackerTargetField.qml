@@ -25,9 +25,21 @@ RowLayout {
     TextField {
         id: digits
         objectName: "digits"
+        Accessible.name: group.unit
         Layout.preferredWidth: 44
         horizontalAlignment: TextInput.AlignHCenter
         placeholderText: group.placeholder
+        // The palette's own field, not the system's: a light box on a dark popover is unreadable.
+        color: WD.palette.textStrong
+        placeholderTextColor: WD.palette.textMuted
+        font.family: WD.fontFamily
+        background: Rectangle {
+            implicitHeight: 32
+            radius: 8
+            color: WD.palette.surfaceSoft
+            border.width: 1
+            border.color: WD.palette.border
+        }
         onTextEdited: {
             group.edited(text)
             if (text !== group.value)
@@ -40,6 +52,7 @@ RowLayout {
 
         WDSoftButton {
             objectName: "stepUp"
+            Accessible.name: qsTr("More %1").arg(group.unit)
             iconSquare: true
             glyph: "Plus"
             glyphSize: 10
@@ -47,6 +60,7 @@ RowLayout {
         }
         WDSoftButton {
             objectName: "stepDown"
+            Accessible.name: qsTr("Fewer %1").arg(group.unit)
             iconSquare: true
             glyph: "Minus"
             glyphSize: 10

@@ -1,4 +1,4 @@
-#include "platform/tray/SwayBarColour.h"
+#include "platform/tray/SwayIpc.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,7 +19,7 @@ public:
     struct Answer
     {
         QByteArray payload;
-        quint32 type = 6;
+        quint32 type = SwayIpc::getWorkspaces;
         // Sent a byte at a time, as a busy socket may deliver it.
         bool trickled = false;
         // Accepts the request and never answers.
@@ -95,73 +95,105 @@ private:
 
 using Answer = FakeWindowManager::Answer;
 
-const QByteArray oneBar = R"(["bar-0"])";
-
-QByteArray barWithBackground(const char *colour)
-{
-    return QByteArray(R"({"id":"bar-0","colors":{"background":")") + colour +
-           R"(","statusline":"#ffffffff"}})";
-}
+const QByteArray twoOutputs = R"([
+  {"num":1,"visible":true,"focused":false,"rect":{"x":0,"y":24,"width":1280,"height":696}},
+  {"num":2,"visible":false,"focused":false,"rect":{"x":0,"y":24,"width":1280,"height":696}},
+  {"num":3,"visible":true,"focused":true,"rect":{"x":1280,"y":0,"width":1920,"height":1050}}
+])";
 
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Answer>)
 
-class TestSwayBarColour : public QObject
+class TestSwayIpc : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void readsTheFirstBarsBackground_data()
+    void answersItsRequest_data()
     {
         QTest::addColumn<QList<Answer>>("answers");
-        // Invalid where no colour may be taken from the answers.
-        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("answered");
 
-        QTest::newRow("sway's dark default, alpha last")
-            << QList<Answer>{{oneBar}, {barWithBackground("#323232ff")}}
-            << QColor(0x32, 0x32, 0x32);
-        QTest::newRow("i3's six digits")
-            << QList<Answer>{{oneBar}, {barWithBackground("#f2f2f2")}} << QColor(0xf2, 0xf2, 0xf2);
-        QTest::newRow("answers arriving a byte at a time")
-            << QList<Answer>{{oneBar, 6, true}, {barWithBackground("#f2f2f2ff"), 6, true}}
-            << QColor(0xf2, 0xf2, 0xf2);
-        QTest::newRow("a mostly transparent bar shows what is behind it")
-            << QList<Answer>{{oneBar}, {barWithBackground("#ffffff40")}} << QColor();
-        QTest::newRow("no bar configured") << QList<Answer>{{"[]"}} << QColor();
-        QTest::newRow("not a colour")
-            << QList<Answer>{{oneBar}, {barWithBackground("#zz3232")}} << QColor();
+        QTest::newRow("answered") << QList<Answer>{{"[]"}} << QByteArray("[]") << true;
+        QTest::newRow("arriving a byte at a time")
+            << QList<Answer>{{twoOutputs, SwayIpc::getWorkspaces, true}} << twoOutputs << true;
         QTest::newRow("an answer of another type")
-            << QList<Answer>{{oneBar}, {barWithBackground("#f2f2f2"), 7}} << QColor();
+            << QList<Answer>{{"[]", SwayIpc::runCommand}} << QByteArray() << false;
         QTest::newRow("a window manager that never answers")
-            << QList<Answer>{{oneBar}, {{}, 6, false, true}} << QColor();
-        QTest::newRow("not JSON") << QList<Answer>{{"bar-0"}} << QColor();
+            << QList<Answer>{{{}, SwayIpc::getWorkspaces, false, true}} << QByteArray() << false;
     }
 
-    void readsTheFirstBarsBackground()
+    void answersItsRequest()
     {
         QFETCH(QList<Answer>, answers);
-        QFETCH(QColor, background);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, answered);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("ipc.sock"));
         FakeWindowManager windowManager(path, answers);
-        const std::optional<QColor> read = SwayBarColour::background(path, 300);
-        const QList<QByteArray> requests = windowManager.finish();
-        QCOMPARE(read.value_or(QColor()), background);
-        // The names are asked first, then the first bar by its name.
-        QVERIFY(!requests.isEmpty());
-        QCOMPARE(requests.first(), QByteArray());
-        if (requests.size() > 1)
-            QCOMPARE(requests.at(1), QByteArray("bar-0"));
+        const std::optional<QByteArray> read =
+            SwayIpc::request(path, SwayIpc::getWorkspaces, "payload", 300);
+        QCOMPARE(windowManager.finish(), QList<QByteArray>{"payload"});
+        QCOMPARE(read.has_value(), answered);
+        QCOMPARE(read.value_or(QByteArray()), answer);
     }
 
-    void noSocketGivesNoColour()
+    void noSocketGivesNoAnswer()
     {
         QTemporaryDir folder;
-        QVERIFY(!SwayBarColour::background(folder.filePath(QStringLiteral("none.sock"))));
-        QVERIFY(!SwayBarColour::background(QString()));
+        QVERIFY(!SwayIpc::request(folder.filePath(QStringLiteral("none.sock")),
+                                  SwayIpc::getWorkspaces, {}));
+        QVERIFY(!SwayIpc::request(QString(), SwayIpc::getWorkspaces, {}));
+    }
+
+    void commandsSucceeded_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("succeeded");
+        QTest::newRow("one") << QByteArray(R"([{"success":true}])") << true;
+        QTest::newRow("all of several")
+            << QByteArray(R"([{"success":true},{"success":true}])") << true;
+        QTest::newRow("the window is not there yet")
+            << QByteArray(R"([{"success":false,"error":"No matching node."}])") << false;
+        QTest::newRow("one of several fails")
+            << QByteArray(R"([{"success":true},{"success":false}])") << false;
+        QTest::newRow("no results") << QByteArray("[]") << false;
+        QTest::newRow("not JSON") << QByteArray("ok") << false;
+    }
+
+    void commandsSucceeded()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, succeeded);
+        QCOMPARE(SwayIpc::commandsSucceeded(answer), succeeded);
+    }
+
+    void workspaceAreaAt_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QRect>("area");
+        // A click on the bar over the first output's workspace, which starts under the bar.
+        QTest::newRow("the bar above a workspace")
+            << twoOutputs << QPoint(1200, 12) << QRect(0, 24, 1280, 696);
+        QTest::newRow("the second output")
+            << twoOutputs << QPoint(2000, 1060) << QRect(1280, 0, 1920, 1050);
+        QTest::newRow("beyond every output: the focused one")
+            << twoOutputs << QPoint(-50, 5) << QRect(1280, 0, 1920, 1050);
+        QTest::newRow("no workspaces") << QByteArray("[]") << QPoint(5, 5) << QRect();
+        QTest::newRow("not JSON") << QByteArray("{") << QPoint(5, 5) << QRect();
+    }
+
+    void workspaceAreaAt()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QPoint, point);
+        QFETCH(QRect, area);
+        QCOMPARE(SwayIpc::workspaceAreaAt(answer, point), area);
     }
 };
 
-QTEST_GUILESS_MAIN(TestSwayBarColour)
-#include "TestSwayBarColour.moc"
+QTEST_GUILESS_MAIN(TestSwayIpc)
+#include "TestSwayIpc.moc"

@@ -1,6 +1,4 @@
-#include "platform/tray/SwayBarColour.h"
-
-#include "foundation/Log.h"
+#include "platform/tray/SwayIpc.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,9 +22,9 @@ namespace {
 // The window manager's message framing: the magic, the payload's length and the message type,
 // both in the machine's own byte order, then the payload.
 constexpr char ipcMagic[] = {'i', '3', '-', 'i', 'p', 'c'};
-constexpr quint32 getBarConfig = 6;
 constexpr qsizetype headerSize = sizeof(ipcMagic) + 2 * sizeof(quint32);
-// A bar's configuration is a few hundred bytes; anything much larger is not an answer.
+// The answers asked for here (commands' results, the workspaces) are a few kilobytes; anything
+// much larger is not an answer.
 constexpr quint32 largestAnswer = 1 << 20;
 
 class IpcConnection
@@ -142,16 +140,16 @@ QString newestSwaySocket()
     return sockets.isEmpty() ? QString() : sockets.first().absoluteFilePath();
 }
 
-int hexByte(QStringView text)
+QRect rectOf(const QJsonObject &rect)
 {
-    bool ok = false;
-    const int value = text.toInt(&ok, 16);
-    return ok ? value : -1;
+    return QRect(rect.value(QLatin1String("x")).toInt(), rect.value(QLatin1String("y")).toInt(),
+                 rect.value(QLatin1String("width")).toInt(),
+                 rect.value(QLatin1String("height")).toInt());
 }
 
 } // namespace
 
-namespace SwayBarColour {
+namespace SwayIpc {
 
 QString socketPath()
 {
@@ -163,51 +161,46 @@ QString socketPath()
     return newestSwaySocket();
 }
 
-QStringList barNames(const QByteArray &answer)
-{
-    QStringList names;
-    const QJsonDocument document = QJsonDocument::fromJson(answer);
-    for (const QJsonValue &name : document.array()) {
-        if (name.isString() && !name.toString().isEmpty())
-            names.append(name.toString());
-    }
-    return names;
-}
-
-std::optional<QColor> backgroundOfBar(const QByteArray &answer)
-{
-    const QJsonObject colours =
-        QJsonDocument::fromJson(answer).object().value(QLatin1String("colors")).toObject();
-    const QString text = colours.value(QLatin1String("background")).toString();
-    if (!text.startsWith(QLatin1Char('#')) || (text.size() != 7 && text.size() != 9))
-        return std::nullopt;
-    int channels[4] = {0, 0, 0, 255};
-    for (qsizetype index = 0; index < (text.size() - 1) / 2; ++index) {
-        channels[index] = hexByte(QStringView(text).mid(1 + 2 * index, 2));
-        if (channels[index] < 0)
-            return std::nullopt;
-    }
-    if (channels[3] < 128)
-        return std::nullopt;
-    return QColor(channels[0], channels[1], channels[2]);
-}
-
-std::optional<QColor> background(const QString &socketPath, int timeoutMs)
+std::optional<QByteArray> request(const QString &socketPath, quint32 type,
+                                  const QByteArray &payload, int timeoutMs)
 {
     if (socketPath.isEmpty())
         return std::nullopt;
     IpcConnection connection(socketPath, QDeadlineTimer(timeoutMs));
-    if (!connection.isOpen()) {
-        zuvInfo(lcLegacyShell) << "The window manager's IPC socket does not answer";
+    if (!connection.isOpen())
         return std::nullopt;
-    }
-    const std::optional<QByteArray> names = connection.request(getBarConfig, {});
-    const QStringList bars = names ? barNames(*names) : QStringList();
-    if (bars.isEmpty())
-        return std::nullopt;
-    const std::optional<QByteArray> config =
-        connection.request(getBarConfig, bars.first().toUtf8());
-    return config ? backgroundOfBar(*config) : std::nullopt;
+    return connection.request(type, payload);
 }
 
-} // namespace SwayBarColour
+bool commandsSucceeded(const QByteArray &answer)
+{
+    const QJsonArray results = QJsonDocument::fromJson(answer).array();
+    if (results.isEmpty())
+        return false;
+    for (const QJsonValue &result : results) {
+        if (!result.toObject().value(QLatin1String("success")).toBool())
+            return false;
+    }
+    return true;
+}
+
+QRect workspaceAreaAt(const QByteArray &answer, const QPoint &point)
+{
+    QRect focused;
+    for (const QJsonValue &value : QJsonDocument::fromJson(answer).array()) {
+        const QJsonObject workspace = value.toObject();
+        if (!workspace.value(QLatin1String("visible")).toBool())
+            continue;
+        const QRect area = rectOf(workspace.value(QLatin1String("rect")).toObject());
+        if (area.isEmpty())
+            continue;
+        // The bar lies outside every workspace: a click on it is nearest to its output's one.
+        if (area.left() <= point.x() && point.x() <= area.right())
+            return area;
+        if (workspace.value(QLatin1String("focused")).toBool())
+            focused = area;
+    }
+    return focused;
+}
+
+} // namespace SwayIpc

@@ -1,0 +1,196 @@
+#include "ui/signin/LoginViewModel.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Zuvevivezid_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Zuvevivezid_SignInPlugin)
+
+namespace {
+
+const QString completeEmail = QStringLiteral("anna@example.com");
+const QString completePassword = QStringLiteral("s3cret");
+
+} // namespace
+
+// The sign-in screen used from the keyboard alone, with key presses delivered to its window:
+// where typing goes first, the order the Tab key walks, what Return and Escape do.
+class TestSignInKeyboard : public QObject
+{
+    Q_OBJECT
+
+private:
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickView> m_view;
+    LoginViewModel *m_model = nullptr;
+
+    QQuickItem *item(const QString &name) const
+    {
+        return m_view->rootObject()->findChild<QQuickItem *>(name);
+    }
+    QString focusedName() const
+    {
+        const QQuickItem *focused = m_view->activeFocusItem();
+        return focused ? focused->objectName() : QString();
+    }
+    QString message() const
+    {
+        const QQuickItem *row = item(QStringLiteral("messageRow"));
+        return row && row->isVisible()
+                   ? item(QStringLiteral("messageText"))->property("text").toString()
+                   : QString();
+    }
+    void type(const QString &text)
+    {
+        for (const QChar character : text)
+            QTest::keyClick(m_view.get(), character.toLatin1());
+    }
+    void press(Qt::Key key) { QTest::keyClick(m_view.get(), key); }
+    void tabTo(const QString &name)
+    {
+        for (int step = 0; step < 12 && focusedName() != name; ++step)
+            press(Qt::Key_Tab);
+        QCOMPARE(focusedName(), name);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+
+    void init()
+    {
+        m_view = std::make_unique<QQuickView>(&m_engine, nullptr);
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->setInitialProperties({{QStringLiteral("compact"), true}});
+        m_view->setSource(QUrl(
+            QStringLiteral("qrc:/qt-project.org/imports/Zuvevivezid/SignIn/qml/LoginView.qml")));
+        QCOMPARE(m_view->status(), QQuickView::Ready);
+        m_view->resize(340, 600);
+        m_view->show();
+        m_view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_model = m_view->rootObject()->property("viewModel").value<LoginViewModel *>();
+        QVERIFY(m_model);
+    }
+
+    void cleanup()
+    {
+        QTRY_VERIFY(!LoginViewModel::isLoginInProgress());
+        m_view.reset();
+    }
+
+    void typingGoesToTheEmailAtOnce()
+    {
+        QCOMPARE(focusedName(), QStringLiteral("emailField"));
+        type(completeEmail);
+        QCOMPARE(m_model->email(), completeEmail);
+    }
+
+    void tabWalksEveryControlInReadingOrder_data()
+    {
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<bool>("cardOpen");
+        QTest::addColumn<QStringList>("order");
+        const QStringList form{QStringLiteral("emailField"), QStringLiteral("passwordField"),
+                               QStringLiteral("passwordEye"), QStringLiteral("forgotPasswordLink")};
+        // A disabled Login is passed over; the card's controls follow the form's.
+        QTest::newRow("empty form")
+            << false << false << (form + QStringList{QStringLiteral("noAccountLink")});
+        QTest::newRow("complete form")
+            << true << false
+            << (form + QStringList{QStringLiteral("loginButton"), QStringLiteral("noAccountLink")});
+        QTest::newRow("no-account card open")
+            << false << true
+            << (form + QStringList{QStringLiteral("noAccountLink"),
+                                   QStringLiteral("noAccountCloseControl"),
+                                   QStringLiteral("noAccountClose"), QStringLiteral("visitSite")});
+    }
+
+    void tabWalksEveryControlInReadingOrder()
+    {
+        QFETCH(bool, complete);
+        QFETCH(bool, cardOpen);
+        QFETCH(QStringList, order);
+        if (complete) {
+            type(completeEmail);
+            press(Qt::Key_Tab);
+            type(completePassword);
+            item(QStringLiteral("emailField"))->forceActiveFocus();
+        }
+        m_view->rootObject()->setProperty("showNoAccountInfo", cardOpen);
+        QCOMPARE(focusedName(), order.first());
+        for (qsizetype index = 1; index <= order.size(); ++index) {
+            press(Qt::Key_Tab);
+            // After the last control the walk starts over.
+            QCOMPARE(focusedName(), order.at(index % order.size()));
+        }
+        for (qsizetype index = order.size() - 1; index >= 0; --index) {
+            press(Qt::Key_Backtab);
+            QCOMPARE(focusedName(), order.at(index));
+        }
+    }
+
+    void returnDoesWhatTheFocusedControlSays_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("expectedMessage");
+        QTest::addColumn<LoginViewModel::Phase>("expectedPhase");
+        // No service behind the screen: a submitted form fails with its message.
+        const QString failed =
+            QStringLiteral("Login failed. Check your credentials and connection.");
+        QTest::newRow("in the e-mail")
+            << QStringLiteral("emailField") << failed << LoginViewModel::Phase::Form;
+        QTest::newRow("in the password")
+            << QStringLiteral("passwordField") << failed << LoginViewModel::Phase::Form;
+        QTest::newRow("on Login") << QStringLiteral("loginButton") << failed
+                                  << LoginViewModel::Phase::Form;
+        QTest::newRow("on the forgotten-password link")
+            << QStringLiteral("forgotPasswordLink") << QString()
+            << LoginViewModel::Phase::ForgotPassword;
+    }
+
+    void returnDoesWhatTheFocusedControlSays()
+    {
+        QFETCH(QString, focused);
+        QFETCH(QString, expectedMessage);
+        QFETCH(LoginViewModel::Phase, expectedPhase);
+        type(completeEmail);
+        press(Qt::Key_Tab);
+        type(completePassword);
+        tabTo(focused);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(message(), expectedMessage);
+        QCOMPARE(m_model->phase(), expectedPhase);
+    }
+
+    void escapeClosesTheNoAccountCard_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("from the link that opened it") << QStringLiteral("noAccountLink");
+        QTest::newRow("from its own close control") << QStringLiteral("noAccountCloseControl");
+        QTest::newRow("from the e-mail") << QStringLiteral("emailField");
+    }
+
+    void escapeClosesTheNoAccountCard()
+    {
+        QFETCH(QString, focused);
+        QQuickItem *card = item(QStringLiteral("noAccountCard"));
+        tabTo(QStringLiteral("noAccountLink"));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(card->isVisible());
+        tabTo(focused);
+        press(Qt::Key_Escape);
+        QVERIFY(!card->isVisible());
+        // With the card closed, Escape changes nothing more.
+        press(Qt::Key_Escape);
+        QVERIFY(!card->isVisible());
+        QCOMPARE(m_model->phase(), LoginViewModel::Phase::Form);
+    }
+};
+
+QTEST_MAIN(TestSignInKeyboard)
+#include "TestSignInKeyboard.moc"
