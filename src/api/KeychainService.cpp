@@ -33,6 +33,8 @@ struct KeychainService::State
     QDeadlineTimer nextReadAfterFailure{0};
     bool inMemoryOnly = false;
     bool reportedUnremembered = false;
+    std::function<void()> signInNotRemembered;
+    bool toldSignInNotRemembered = false;
 };
 
 namespace {
@@ -92,7 +94,8 @@ void applyRead(State &state, quint64 changesAtStart, const KeychainThread::Resul
 void applyWrite(const std::shared_ptr<State> &state, quint64 change, bool save,
                 const KeychainThread::Result &result)
 {
-    const QMutexLocker locker(&state->mutex);
+    std::function<void()> tell;
+    QMutexLocker locker(&state->mutex);
     const bool latest = change == state->changes;
     if (result.outcome == Outcome::Done || (!save && result.outcome == Outcome::NotFound)) {
         if (latest)
@@ -110,9 +113,17 @@ void applyWrite(const std::shared_ptr<State> &state, quint64 change, bool save,
     state->inMemoryOnly = true;
     // An older item must not bring back a sign-in this run has already replaced. A later save or
     // delete, already queued behind this write, sees to the item itself.
-    if (latest)
-        KeychainThread::instance().submit(KeychainThread::JobKind::Remove, state->service,
-                                          accountName());
+    if (!latest)
+        return;
+    KeychainThread::instance().submit(KeychainThread::JobKind::Remove, state->service,
+                                      accountName());
+    if (state->toldSignInNotRemembered)
+        return;
+    state->toldSignInNotRemembered = true;
+    tell = state->signInNotRemembered;
+    locker.unlock();
+    if (tell)
+        tell();
 }
 
 // Starts a read unless the answer is known, one is out (it is joined) or, unless forced, a
@@ -212,15 +223,16 @@ QCoro::Task<std::optional<AuthTokens>> KeychainService::loadAuthTokens()
     co_return state->known ? state->tokens : std::nullopt;
 }
 
-std::optional<AuthTokens> KeychainService::waitForKnownTokens()
+KeychainService::LaunchAnswer KeychainService::waitForKnownTokens()
 {
     // Its own share of the state: a wait that outlasts this object never touches freed memory.
     const std::shared_ptr<State> state = m_state;
     startRead(state, true);
     QMutexLocker locker(&state->mutex);
-    while (!state->known)
+    // A failed read ends the wait too: a dismissed prompt does not come back by itself.
+    while (!state->known && state->reading)
         state->decided.wait(&state->mutex);
-    return state->tokens;
+    return LaunchAnswer{state->known, state->known ? state->tokens : std::nullopt};
 }
 
 void KeychainService::retryFailedRead()
@@ -242,4 +254,10 @@ bool KeychainService::remembersSignIn() const
 {
     const QMutexLocker locker(&m_state->mutex);
     return !m_state->inMemoryOnly;
+}
+
+void KeychainService::setSignInNotRememberedListener(std::function<void()> listener)
+{
+    const QMutexLocker locker(&m_state->mutex);
+    m_state->signInNotRemembered = std::move(listener);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,7 +21,8 @@
 //
 // A read that fails (a prompt dismissed, a keyring that refused) is not taken as "signed out": it
 // is asked again at the next need, after a pause so a dismissed prompt does not come straight
-// back, or at once when the keyring may have become available.
+// back, or at once when the keyring may have become available. The launch restore, which cannot
+// wait for that, hears of the failure and lets the person sign in.
 //
 // Where the machine has no usable keyring the sign-in still works for the running process: the
 // tokens are kept in memory (never in a file), the log says once that the sign-in cannot be
@@ -52,9 +54,15 @@ public:
     // one failed and the pause is over. None when there is no item, it does not decode (a bad
     // item is left in place), or the keyring could not answer.
     QCoro::Task<std::optional<AuthTokens>> loadAuthTokens() override;
-    // Blocks the calling thread until the sign-in is known: the keyring answered, or a save or a
-    // delete of this run decided it. For the launch restore's own thread, never the interface's.
-    std::optional<AuthTokens> waitForKnownTokens();
+    struct LaunchAnswer
+    {
+        // False when the keyring could not answer (its unlock prompt dismissed, or it refused).
+        bool answered = false;
+        std::optional<AuthTokens> tokens;
+    };
+    // Blocks the calling thread until the keyring answered, failed to, or a save or a delete of
+    // this run decided the sign-in. For the launch restore's own thread, never the interface's.
+    LaunchAnswer waitForKnownTokens();
     // The keyring may have become available: a read that failed is asked again now.
     void retryFailedRead();
 
@@ -65,6 +73,10 @@ public:
 
     // False once the keyring failed a write this run and the sign-in lives in memory only.
     bool remembersSignIn() const;
+    // Called once, on the keychain thread, the first time a sign-in could not be stored (no
+    // keyring, or its prompt to create one dismissed), so the person can be told that the next
+    // launch asks for it again.
+    void setSignInNotRememberedListener(std::function<void()> listener);
 
     struct State;
 

@@ -37,9 +37,13 @@ Q_SIGNALS:
     // A write to the local database failed after the last one that succeeded (or since start):
     // tracked time is not being saved. Posted again only after a write has succeeded.
     void localDatabaseCannotBeWritten();
+    // The first write to the local database that succeeded after one that failed.
+    void localDatabaseCanBeWrittenAgain();
     // The preferences file could not be written after the last write that succeeded; the old
     // file was kept. Posted again only after a write has succeeded.
     void preferencesCannotBeWritten();
+    // The first write of the preferences file that was confirmed after one that failed.
+    void preferencesCanBeWrittenAgain();
     // A file or folder of the data folder other than the database was found damaged and was
     // replaced; description says what and what of it was kept, asidePath where the damaged one
     // was kept (empty when it could not be moved).

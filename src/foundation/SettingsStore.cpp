@@ -52,8 +52,8 @@ void SettingsStore::recoverDamagedFile(const QByteArray &contents)
     m_damage = Damage{static_cast<int>(m_values.size()), moveDamagedFileAside()};
     zuvError(lcSession) << "Kept" << m_values.size() << "value(s) of the damaged preferences file";
     // Written at once: a run that changes nothing would otherwise leave no file to read them from.
-    if (!m_values.isEmpty() && !m_damage->asidePath.isEmpty() && persistLocked())
-        postWriteFailure();
+    if (!m_values.isEmpty() && !m_damage->asidePath.isEmpty())
+        post(persistLocked());
 }
 
 QString SettingsStore::moveDamagedFileAside() const
@@ -147,53 +147,68 @@ void SettingsStore::setBoolean(const QString &key, bool value)
 
 void SettingsStore::remove(const QString &key)
 {
-    bool failureBegan = false;
+    StreakChange change = StreakChange::None;
     {
         const QMutexLocker locker(&m_mutex);
         if (!m_values.contains(key))
             return;
         m_values.remove(key);
-        failureBegan = persistLocked();
+        change = persistLocked();
     }
-    if (failureBegan)
-        postWriteFailure();
+    post(change);
 }
 
 void SettingsStore::setValue(const QString &key, const QJsonValue &value)
 {
-    bool failureBegan = false;
+    StreakChange change = StreakChange::None;
     {
         const QMutexLocker locker(&m_mutex);
         if (m_values.value(key) == value && m_values.contains(key))
             return;
         m_values.insert(key, value);
-        failureBegan = persistLocked();
+        change = persistLocked();
     }
-    if (failureBegan)
-        postWriteFailure();
+    post(change);
 }
 
-bool SettingsStore::persistLocked()
+void SettingsStore::retryFailedWrite()
+{
+    StreakChange change = StreakChange::None;
+    {
+        const QMutexLocker locker(&m_mutex);
+        if (!m_reportedWriteFailure)
+            return;
+        change = persistLocked();
+    }
+    post(change);
+}
+
+SettingsStore::StreakChange SettingsStore::persistLocked()
 {
     if (m_filePath.isEmpty())
-        return false;
+        return StreakChange::None;
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     const QString failure = ConfirmedFileWrite::replace(
         m_filePath, QJsonDocument(m_values).toJson(QJsonDocument::Indented));
     if (failure.isEmpty()) {
+        const bool ended = m_reportedWriteFailure;
         m_reportedWriteFailure = false;
-        return false;
+        return ended ? StreakChange::FailureEnded : StreakChange::None;
     }
     // The values stay in memory and the old file on the disk; the next change tries again. Say
     // so once per failure streak, not on every heartbeat mark.
     if (m_reportedWriteFailure)
-        return false;
+        return StreakChange::None;
     zuvError(lcSession) << "Cannot write preferences file" << m_filePath << failure;
     m_reportedWriteFailure = true;
-    return true;
+    return StreakChange::FailureBegan;
 }
 
-void SettingsStore::postWriteFailure()
+void SettingsStore::post(StreakChange change)
 {
-    Q_EMIT NotificationHub::instance().preferencesCannotBeWritten();
+    NotificationHub &hub = NotificationHub::instance();
+    if (change == StreakChange::FailureBegan)
+        Q_EMIT hub.preferencesCannotBeWritten();
+    else if (change == StreakChange::FailureEnded)
+        Q_EMIT hub.preferencesCanBeWrittenAgain();
 }

@@ -11,7 +11,8 @@
 // file in the data folder and rewritten atomically on every change, so a crash or a kill leaves
 // the previous or the new file, never a torn one. A write that cannot be confirmed on the disk
 // keeps the old file and posts NotificationHub::preferencesCannotBeWritten once per failure
-// streak. A file found damaged is moved aside and what still reads in it is kept.
+// streak, and preferencesCanBeWrittenAgain when the streak ends. A file found damaged is moved
+// aside and what still reads in it is kept.
 //
 // Thread-safe: every call may come from any thread. Values keep their JSON type across runs: a
 // text stays a text, a flag a flag, a number a number (integers read back as integers).
@@ -34,6 +35,9 @@ public:
     SettingsStore &operator=(const SettingsStore &) = delete;
 
     QString filePath() const { return m_filePath; }
+    // Writes again what a failed write left in memory only; nothing when the last write landed.
+    // Nothing else may change for a while, and the person must learn when the disk takes it.
+    void retryFailedWrite();
     // Set when the file was damaged at load; the store cannot tell the person itself, since it
     // exists before anything that could.
     std::optional<Damage> damageFound() const { return m_damage; }
@@ -58,9 +62,17 @@ private:
     void recoverDamagedFile(const QByteArray &contents);
     QString moveDamagedFileAside() const;
     void setValue(const QString &key, const QJsonValue &value);
-    // Answers whether this write began a failure streak, to be posted once the lock is released.
-    bool persistLocked();
-    static void postWriteFailure();
+    enum class StreakChange
+    {
+        None,
+        FailureBegan,
+        FailureEnded,
+    };
+
+    // Answers whether this write began or ended a failure streak, to be posted once the lock is
+    // released.
+    StreakChange persistLocked();
+    static void post(StreakChange change);
 
     const QString m_filePath;
     mutable QMutex m_mutex;

@@ -402,12 +402,14 @@ void SQLiteStore::noteWriteOutcome(bool succeeded, int resultCode)
 {
     if (meansDamagedFile(resultCode))
         m_damageSeen = true;
-    if (succeeded || m_writesFailing) {
-        m_writesFailing = !succeeded && m_writesFailing;
+    if (succeeded == !m_writesFailing)
         return;
-    }
-    m_writesFailing = true;
-    Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
+    m_writesFailing = !succeeded;
+    NotificationHub &hub = NotificationHub::instance();
+    if (succeeded)
+        Q_EMIT hub.localDatabaseCanBeWrittenAgain();
+    else
+        Q_EMIT hub.localDatabaseCannotBeWritten();
 }
 
 bool SQLiteStore::finishWrite(SqliteStatement &statement, const char *operation)

@@ -1,5 +1,6 @@
 #include "foundation/NotificationHub.h"
 #include "foundation/SettingsStore.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,25 +142,15 @@ void TestSettingsStore::unwritableFolderKeepsValuesInMemory()
 
 void TestSettingsStore::fullDiskKeepsTheOldFileAndSaysSo()
 {
-    QTemporaryDir folder;
-    const QString disk = folder.filePath(QStringLiteral("disk"));
-    QVERIFY(QDir().mkpath(disk));
-    if (QProcess::execute(QStringLiteral("mount"),
-                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                           QStringLiteral("size=64k"), QStringLiteral("tmpfs"), disk}) != 0)
+    SmallDisk disk(QStringLiteral("64k"));
+    if (!disk.isMounted())
         QSKIP("a small tmpfs cannot be mounted here (it needs root)");
-    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {disk}); });
 
-    const QString path = QDir(disk).filePath(QStringLiteral("preferences.json"));
+    const QString path = disk.filePath(QStringLiteral("preferences.json"));
     const QString address = QStringLiteral("https://acme.example/api/v1/");
     SettingsStore store(path);
     store.setString(QStringLiteral("baseURL"), address);
-    QFile filler(QDir(disk).filePath(QStringLiteral("filler")));
-    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray block(4096, 'f');
-    while (filler.write(block) == block.size()) {
-    }
-    filler.close();
+    disk.fill();
 
     QSignalSpy failures(&NotificationHub::instance(), &NotificationHub::preferencesCannotBeWritten);
     // Small writes: Qt's own save buffered them and reported success over an empty file.
@@ -168,12 +159,17 @@ void TestSettingsStore::fullDiskKeepsTheOldFileAndSaysSo()
     QCOMPARE(failures.size(), 1); // once per failure streak
     QCOMPARE(SettingsStore(path).string(QStringLiteral("baseURL")), address);
     QVERIFY(!SettingsStore(path).contains(QStringLiteral("mark")));
-    QCOMPARE(QDir(disk).entryList(QDir::Files),
-             QStringList({QStringLiteral("filler"), QStringLiteral("preferences.json")}));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files),
+             QStringList({SmallDisk::fillerName(), QStringLiteral("preferences.json")}));
 
-    // Space freed: the next change writes everything held in memory.
-    QVERIFY(filler.remove());
+    // Space freed: the next change writes everything held in memory, and says so once.
+    QSignalSpy writesAgain(&NotificationHub::instance(),
+                           &NotificationHub::preferencesCanBeWrittenAgain);
+    QVERIFY(disk.free());
     store.setString(QStringLiteral("after"), QStringLiteral("ok"));
+    store.setString(QStringLiteral("after"), QStringLiteral("ok again"));
+    QCOMPARE(writesAgain.size(), 1);
+    QCOMPARE(failures.size(), 1);
     const SettingsStore reopened(path);
     QCOMPARE(reopened.string(QStringLiteral("mark2")), QStringLiteral("again"));
     QCOMPARE(reopened.string(QStringLiteral("baseURL")), address);

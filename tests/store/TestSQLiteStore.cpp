@@ -846,14 +846,20 @@ void TestSQLiteStore::failingWritesAreReportedOncePerStreak()
     QVERIFY(raw.execute(failingHistoryTrigger));
     QSignalSpy cannotWrite(&NotificationHub::instance(),
                            &NotificationHub::localDatabaseCannotBeWritten);
+    QSignalSpy writesAgain(&NotificationHub::instance(),
+                           &NotificationHub::localDatabaseCanBeWrittenAgain);
 
+    fixture.store->saveActiveSession(session);
     for (int attempt = 0; attempt < 3; ++attempt)
         fixture.store->appendSessionHistory(session);
     QCOMPARE(cannotWrite.count(), 1);
+    QCOMPARE(writesAgain.count(), 0);
 
-    // A write that lands ends the streak; the next failure is told again.
+    // A write that lands ends the streak, and says so once; the next failure is told again.
+    fixture.store->saveActiveSession(session);
     fixture.store->saveActiveSession(session);
     QCOMPARE(cannotWrite.count(), 1);
+    QCOMPARE(writesAgain.count(), 1);
     fixture.store->appendSessionHistory(session);
     QCOMPARE(cannotWrite.count(), 2);
 }

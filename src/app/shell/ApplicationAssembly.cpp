@@ -1,10 +1,16 @@
 #include "app/shell/ApplicationAssembly.h"
 
+#include "app/shell/ActivationToken.h"
 #include "app/shell/DesktopPalette.h"
+#include "app/shell/LaunchGate.h"
+#include "app/shell/ShellDialogs.h"
+#include "app/shell/SingleInstanceGuard.h"
+#include "app/shell/StartupStage.h"
 #include "foundation/AppPaths.h"
 #include "foundation/HeapPolicy.h"
 #include "foundation/Log.h"
 #include "foundation/RandomSource.h"
+#include "platform/logind/TerminationSignalQuitter.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -17,6 +23,7 @@ namespace {
 StartupSequence &ranStartup(StartupSequence &startup)
 {
     startup.run();
+    StartupStage::begin("the shell");
     return startup;
 }
 
@@ -77,4 +84,40 @@ ApplicationAssembly::ApplicationAssembly()
     m_context.setWindowActions([this] { m_shell.activateApplication(); },
                                [this] { return m_shell.raiseMainWindow(); });
     m_shell.setSignIn(m_context.signInBackend(), m_context.signInCompletion());
+}
+
+int ApplicationAssembly::runAsExecutable(int argc, char *argv[], const Run &run)
+{
+    prepareProcessBeforeApplication();
+    QApplication app(argc, argv);
+    prepareProcess();
+
+    MessageBoxDialogs launchDialogs;
+    LaunchGate gate(AppPaths::dataFolderLocation(), launchDialogs);
+    if (const std::optional<int> exitStatus = gate.admit())
+        return *exitStatus;
+
+    // SIGTERM and SIGINT end the event loop like Quit does, so the session is saved.
+    TerminationSignalQuitter quitter;
+
+    ApplicationAssembly application;
+    application.bringWindowForwardOnRequest(*gate.instance());
+    application.install();
+    return run ? run(application) : QApplication::exec();
+}
+
+void ApplicationAssembly::install()
+{
+    StartupStage::begin("the tray and the window");
+    m_shell.install();
+    StartupStage::begin("the event loop");
+}
+
+void ApplicationAssembly::bringWindowForwardOnRequest(SingleInstanceGuard &instance)
+{
+    QObject::connect(&instance, &SingleInstanceGuard::showWindowRequested, &m_shell,
+                     [this](const QByteArray &activationToken) {
+                         ActivationToken::useForNextActivation(activationToken);
+                         m_shell.showMainWindow(true);
+                     });
 }

@@ -7,6 +7,7 @@
 #include "api/auth/AuthService.h"
 #include "api/report/ScreenshotReportCache.h"
 #include "app/config/APITimeZoneResolver.h"
+#include "app/shell/StartupStage.h"
 #include "app/state/AppStateManager.h"
 #include "app/state/DelayScheduler.h"
 #include "app/state/MainThreadWatchdog.h"
@@ -47,16 +48,25 @@
 #include "upload/UploadHttpClient.h"
 #include "upload/UploadService.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 
 ApplicationContext::ApplicationContext(QObject *parent)
     : QObject(parent)
     , m_dataFolder(AppPaths::dataFolder())
 {
+    // Before the keyring's first job. Both load GLib's D-Bus types on first use (the network's
+    // reachability through GIO's monitor, the keyring through libsecret); when the two first uses
+    // meet on two threads, GLib's type registration deadlocks and the launch hangs for good.
+    StartupStage::begin("the network's reachability");
+    m_network = std::make_unique<NetworkMonitor>();
+    StartupStage::begin("the preferences");
     m_settings = std::make_unique<SettingsStore>(
         QDir(m_dataFolder).filePath(QString::fromLatin1(SettingsStore::defaultFileName)));
     m_domainStorage = std::make_unique<DomainStorage>(*m_settings);
     m_endpoints = std::make_unique<APIEndpoints>(*m_domainStorage);
+    StartupStage::begin("the service client and the keyring");
     m_api = std::make_unique<APIClient>(*m_endpoints, KeychainService::shared());
     // A launch whose keyring could not answer (locked, its prompt dismissed) asks again as soon
     // as it may.
@@ -158,6 +168,19 @@ AppStateManager &ApplicationContext::createAppState()
         AppStateManager::defaultProbePermissions(),
         AppStateManager::defaultSlowRestoreAfterNanoseconds, *m_configService, m_dialogs,
         systemDelayScheduler(), systemClock()});
+    m_appState->localDataAlerts().setPreferencesRetry(
+        [settings = m_settings.get()] { settings->retryFailedWrite(); });
+    // Told on the keychain thread; the state lives on this one, and may be gone by then.
+    KeychainService::shared().setSignInNotRememberedListener(
+        [state = QPointer<AppStateManager>(m_appState.get())] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [state] {
+                    if (state)
+                        state->keyringNotice().tell(KeyringNotice::Kind::SignInNotRemembered);
+                },
+                Qt::QueuedConnection);
+        });
     // The preferences were read before anything could tell the person; now something listens.
     if (const std::optional<SettingsStore::Damage> damage = m_settings->damageFound()) {
         Q_EMIT NotificationHub::instance().localFileWasDamaged(
@@ -177,23 +200,26 @@ SessionManager &ApplicationContext::createSessionManager()
     };
     const QString capturesBase = ScreenCaptureService::capturesBaseDirectory();
 
+    StartupStage::begin("the database");
     m_store = std::make_unique<SQLiteStore>(
         QDir(m_dataFolder).filePath(QString::fromLatin1(SQLiteStore::databaseFileName)), domainKey,
         systemClock());
     m_deviceIds = std::make_unique<DeviceIdProvider>(*m_settings);
+    StartupStage::begin("the upload queue");
     m_retry = std::make_unique<RetryManager>(systemClock(), systemRandomSource());
-    m_network = std::make_unique<NetworkMonitor>();
     m_uploadHttp =
         std::make_unique<UploadHttpClient>(*m_endpoints, KeychainService::shared(), m_auth.get());
     m_uploads = std::make_unique<UploadService>(UploadService::Dependencies{
         *m_store, *m_uploadHttp, *m_retry, *m_settings, *m_deviceIds, systemClock(),
         systemRandomSource(), domainKey, capturesBase, m_network.get()});
 
+    StartupStage::begin("the input and idle sources");
     m_activityTracker =
         std::make_unique<ActivityTracker>(PlatformServices::createInputEventSource());
     m_idleTime = PlatformServices::createIdleTimeSource();
     m_idleDetector = std::make_unique<IdleDetector>(*m_activityTracker, *m_idleTime);
 
+    StartupStage::begin("screen capture");
     ScreenCaptureService::Dependencies capture;
     capture.capturesBaseDirectory = capturesBase;
     capture.domainKey = domainKey;
@@ -203,9 +229,11 @@ SessionManager &ApplicationContext::createSessionManager()
     };
     capture.backend = PlatformServices::createDisplayCaptureBackend(*m_settings);
     m_capture = std::make_unique<ScreenCaptureService>(std::move(capture));
+    StartupStage::begin("the sleep and suspend sources");
     m_sleepSource = std::make_unique<LogindSleepSource>();
     m_suspendClock = std::make_unique<BootTimeSuspendClock>();
 
+    StartupStage::begin("the session manager and its stored sessions");
     m_sessionManager = std::make_unique<SessionManager>(SessionManager::Dependencies{
         *m_store, *m_settings, systemClock(), *m_uploads, *m_activityTracker, *m_idleDetector,
         *m_capture, *m_domainStorage, SessionManager::PermissionChecks::system(),

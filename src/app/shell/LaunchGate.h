@@ -2,6 +2,7 @@
 
 #include "app/shell/SingleInstanceGuard.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
@@ -29,15 +30,22 @@ public:
     LaunchGate(const LaunchGate &) = delete;
     LaunchGate &operator=(const LaunchGate &) = delete;
 
+    // How long a later launch waits for the running instance to answer: one started at the same
+    // moment answers only once its own start-up has run, which takes seconds on a loaded machine.
+    static constexpr int answerWaitMs = 20000;
+    static constexpr int retryPauseMs = 100;
+
     // None when this process is now the running instance; otherwise the exit status, once the
-    // person was told (0 when the running instance brought its window forward).
-    std::optional<int> admit(int askTimeoutMs = 3000);
+    // person was told (0 when the running instance brought its window forward, handing it the
+    // desktop's activation token this launch came with).
+    std::optional<int> admit(int waitMs = answerWaitMs);
 
     // The running instance's guard, after admit() let the launch run.
     SingleInstanceGuard *instance() const { return m_instance.get(); }
 
 private:
     int refuse(const QString &title, const QString &problem);
+    std::optional<int> runOrHandOver(SingleInstanceGuard &instance, QDeadlineTimer deadline);
 
     const QString m_dataFolder;
     ShellDialogs &m_dialogs;

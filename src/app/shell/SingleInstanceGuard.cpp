@@ -1,15 +1,22 @@
 #include "app/shell/SingleInstanceGuard.h"
 
+#include "app/shell/ActivationToken.h"
 #include "foundation/Log.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLocalSocket>
+
+#include <algorithm>
+#include <optional>
 
 #include <unistd.h>
 
 namespace {
+
+static_assert(SingleInstanceGuard::maximumRequestLength >
+                  ActivationToken::maximumLength + sizeof("show-window \n"),
+              "a request with the longest token is still read");
 
 QString serverNameFor(const QString &dataFolder)
 {
@@ -19,6 +26,30 @@ QString serverNameFor(const QString &dataFolder)
             .toHex()
             .left(16);
     return QStringLiteral("zuvevivezid-%1-%2").arg(getuid()).arg(QString::fromLatin1(folderHash));
+}
+
+QByteArray requestLine(const QByteArray &activationToken)
+{
+    QByteArray line = SingleInstanceGuard::showWindowMessage;
+    if (ActivationToken::isWellFormed(activationToken))
+        line.insert(line.size() - 1, ' ' + activationToken);
+    return line;
+}
+
+// The token of a request to show the window (empty when it came without one or with a malformed
+// one, which is not used); none when the line is no such request.
+std::optional<QByteArray> tokenOfRequest(const QByteArray &line)
+{
+    const QByteArray request = QByteArray(SingleInstanceGuard::showWindowMessage).chopped(1);
+    if (!line.endsWith('\n'))
+        return std::nullopt;
+    const QByteArray content = line.chopped(1);
+    if (content == request)
+        return QByteArray();
+    if (!content.startsWith(request + ' '))
+        return std::nullopt;
+    const QByteArray token = content.mid(request.size() + 1);
+    return ActivationToken::isWellFormed(token) ? token : QByteArray();
 }
 
 } // namespace
@@ -73,25 +104,36 @@ QString SingleInstanceGuard::lockProblem() const
 
 bool SingleInstanceGuard::askRunningInstanceToShowWindow(int timeoutMs) const
 {
+    return askRunningInstanceToShowWindow({}, QDeadlineTimer(timeoutMs)) == Answer::Answered;
+}
+
+SingleInstanceGuard::Answer
+SingleInstanceGuard::askRunningInstanceToShowWindow(const QByteArray &activationToken,
+                                                    QDeadlineTimer deadline) const
+{
+    // Qt's waits take -1 as forever; a deadline that has just passed still gets one try.
+    const auto left = [&deadline] {
+        return static_cast<int>(std::max<qint64>(1, deadline.remainingTime()));
+    };
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    socket.write(showWindowMessage);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+    if (!socket.waitForConnected(left()))
+        return Answer::NotReached;
+    socket.write(requestLine(activationToken));
+    if (!socket.waitForBytesWritten(left()))
+        return Answer::NotReached;
     // The system accepts the connection and the request even for a stopped or hung process, so
     // only its answer proves that the running instance took the request.
-    QElapsedTimer waited;
-    waited.start();
     while (!socket.canReadLine()) {
-        const qint64 left = timeoutMs - waited.elapsed();
-        if (left <= 0 || !socket.waitForReadyRead(static_cast<int>(left)))
-            return false;
+        if (deadline.hasExpired())
+            return Answer::NotReached;
+        if (!socket.waitForReadyRead(left()) && socket.state() != QLocalSocket::ConnectedState &&
+            socket.bytesAvailable() == 0)
+            return Answer::ClosedWithoutAnswer;
     }
     const bool answered = socket.readLine() == answerMessage;
     socket.disconnectFromServer();
-    return answered;
+    return answered ? Answer::Answered : Answer::ClosedWithoutAnswer;
 }
 
 void SingleInstanceGuard::acceptConnections()
@@ -99,15 +141,22 @@ void SingleInstanceGuard::acceptConnections()
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
-                return;
-            const QByteArray line = socket->readLine();
-            if (line == showWindowMessage) {
-                zuvInfo(lcLegacyShell) << "Another launch asked for the window";
-                socket->write(answerMessage);
-                Q_EMIT showWindowRequested();
-            }
-            socket->disconnectFromServer();
+            if (socket->canReadLine())
+                answerRequest(*socket);
+            else if (socket->bytesAvailable() > maximumRequestLength)
+                socket->disconnectFromServer();
         });
     }
+}
+
+void SingleInstanceGuard::answerRequest(QLocalSocket &socket)
+{
+    const std::optional<QByteArray> token = tokenOfRequest(socket.readLine());
+    if (token) {
+        zuvInfo(lcLegacyShell) << "Another launch asked for the window"
+                               << (token->isEmpty() ? "" : "(with its activation token)");
+        socket.write(answerMessage);
+        Q_EMIT showWindowRequested(*token);
+    }
+    socket.disconnectFromServer();
 }

@@ -1,6 +1,7 @@
 #include "app/shell/StartupSequence.h"
 
 #include "app/shell/StartupEnvironment.h"
+#include "app/shell/StartupStage.h"
 #include "app/shell/TrackerEventResponders.h"
 #include "app/state/AppStateManager.h"
 #include "app/state/ForceUpdateResponder.h"
@@ -18,9 +19,13 @@ StartupSequence::~StartupSequence() = default;
 
 void StartupSequence::run()
 {
+    StartupStage::begin("the theme");
     m_environment.loadTheme();
+    StartupStage::begin("the state, which starts restoring the sign-in");
     AppStateManager &state = m_environment.createAppState();
+    StartupStage::begin("the session engine");
     SessionManager &engine = m_environment.createSessionManager();
+    StartupStage::begin("the responders");
     m_appState = &state;
     m_sessionManager = &engine;
     connect(&state, &AppStateManager::isAuthenticatedChanged, this, [this] {
@@ -43,6 +48,7 @@ void StartupSequence::run()
     m_invalidationResponder = std::make_unique<SignInInvalidationResponder>(state, engine);
     m_environment.stepPerformed(QStringLiteral("observeSignInInvalidation"));
 
+    StartupStage::begin("the time zone, the watchdog and the segment clock");
     m_environment.bootstrapApiTimeZone();
     m_environment.startWatchdog();
     m_environment.startSegmentClock(engine);

@@ -52,10 +52,13 @@ QString failureDescription(const std::exception &error)
 AppStateManager::RestoreAuth AppStateManager::defaultRestoreAuth(KeychainService &tokens,
                                                                  bool companyAddressKnown)
 {
-    return [&tokens, companyAddressKnown] {
-        // A keyring that could not answer (locked, its prompt dismissed) is no answer: the
-        // restore waits until it can, or until the user gives up on it.
-        if (!tokens.waitForKnownTokens())
+    return [&tokens, companyAddressKnown]() -> std::optional<bool> {
+        // A keyring that is waiting for its unlock prompt keeps the restore waiting (the user may
+        // give up on it); one whose prompt was dismissed has no answer to wait for.
+        const KeychainService::LaunchAnswer answer = tokens.waitForKnownTokens();
+        if (!answer.answered)
+            return std::nullopt;
+        if (!answer.tokens)
             return false;
         if (companyAddressKnown)
             return true;
@@ -86,6 +89,11 @@ AppStateManager::AppStateManager(Dependencies dependencies, QObject *parent)
     , m_clock(dependencies.clock)
     , m_localDataAlerts(dependencies.alerts)
 {
+    // Once per fault: the main window comes forward with the banner in it.
+    connect(&m_localDataAlerts, &LocalDataAlerts::cannotSaveRaised, this, [this] {
+        if (surfaceMainWindowAction)
+            surfaceMainWindowAction();
+    });
     startAuthRestore();
 }
 
@@ -95,23 +103,29 @@ void AppStateManager::startAuthRestore()
 {
     // The restore runs detached: nothing of this object goes with it, and its answer comes back
     // through a watcher that dies with this object.
-    auto promise = std::make_shared<QPromise<bool>>();
+    auto promise = std::make_shared<QPromise<RestoreOutcome>>();
     promise->start();
-    auto *watcher = new QFutureWatcher<bool>(this);
+    auto *watcher = new QFutureWatcher<RestoreOutcome>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        const bool authenticated = watcher->future().resultCount() > 0 && watcher->result();
+        const RestoreOutcome outcome =
+            watcher->future().resultCount() > 0 ? watcher->result() : RestoreOutcome::SignedOut;
         watcher->deleteLater();
-        applyRestoreOutcome(authenticated);
+        applyRestoreOutcome(outcome);
     });
     watcher->setFuture(promise->future());
 
     std::thread([promise, restore = m_restoreAuth, &clock = m_clock] {
         const Timestamp started = clock.now();
-        bool authenticated = false;
+        RestoreOutcome outcome = RestoreOutcome::SignedOut;
         try {
-            authenticated = restore && restore();
+            const std::optional<bool> authenticated =
+                restore ? restore() : std::optional<bool>(false);
+            if (!authenticated)
+                outcome = RestoreOutcome::KeyringUnanswered;
+            else if (*authenticated)
+                outcome = RestoreOutcome::SignedIn;
         } catch (...) {
-            authenticated = false;
+            outcome = RestoreOutcome::SignedOut;
         }
         const double elapsed = clock.now() - started;
         if (elapsed > slowKeychainReadSeconds) {
@@ -120,7 +134,7 @@ void AppStateManager::startAuthRestore()
                                   "authorise access")
                        .arg(elapsed, 0, 'f', 1);
         }
-        promise->addResult(authenticated);
+        promise->addResult(outcome);
         promise->finish();
     }).detach();
 
@@ -131,15 +145,24 @@ void AppStateManager::startAuthRestore()
         });
 }
 
-void AppStateManager::applyRestoreOutcome(bool authenticated)
+void AppStateManager::applyRestoreOutcome(RestoreOutcome outcome)
 {
     // An abandoned restore, or one a sign-in already ended, has nothing more to say.
-    if (m_isRestoringSession)
-        setIsAuthenticated(authenticated);
+    if (!m_isRestoringSession)
+        return;
+    if (outcome == RestoreOutcome::KeyringUnanswered) {
+        zuvError(lcAuth) << "The keyring did not give the saved sign-in (its prompt was dismissed "
+                            "or it refused); showing the login screen";
+        m_keyringNotice.tell(KeyringNotice::Kind::SavedSignInUnread);
+    }
+    setIsAuthenticated(outcome == RestoreOutcome::SignedIn);
 }
 
 void AppStateManager::setIsAuthenticated(bool value)
 {
+    // "Sign in to continue" is done with once the person has.
+    if (value)
+        m_keyringNotice.withdraw(KeyringNotice::Kind::SavedSignInUnread);
     if (m_isAuthenticated != value) {
         m_isAuthenticated = value;
         ++m_signInGeneration;

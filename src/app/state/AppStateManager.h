@@ -2,6 +2,7 @@
 
 #include "app/config/RemoteConfig.h"
 #include "app/config/RemoteProject.h"
+#include "app/state/KeyringNotice.h"
 #include "app/state/LocalDataAlerts.h"
 #include "app/state/MainTab.h"
 
@@ -45,8 +46,9 @@ public:
     // A keyring read slower than this probably waited for the user to allow access.
     static constexpr double slowKeychainReadSeconds = 2.0;
 
-    // Runs on a thread of its own; answers whether stored credentials exist.
-    using RestoreAuth = std::function<bool()>;
+    // Runs on a thread of its own; answers whether stored credentials exist, or none when the
+    // keyring could not answer (its unlock prompt dismissed): the person signs in instead.
+    using RestoreAuth = std::function<std::optional<bool>()>;
     // Runs on the main thread; answers whether both permissions are granted.
     using ProbePermissions = std::function<bool()>;
     // (update forced, screen should be surfaced) -> whether the update screen was surfaced.
@@ -96,6 +98,10 @@ public:
     const std::optional<QUrl> &forceUpdateDownloadURL() const { return m_forceUpdateDownloadURL; }
     bool didSurfaceForceUpdate() const { return m_didSurfaceForceUpdate; }
 
+    // What the windows show of the keyring's and the local files' trouble.
+    KeyringNotice &keyringNotice() { return m_keyringNotice; }
+    LocalDataAlerts &localDataAlerts() { return m_localDataAlerts; }
+
     const std::optional<MainTab> &pendingMainTab() const { return m_pendingMainTab; }
     void setPendingMainTab(const std::optional<MainTab> &tab);
 
@@ -135,8 +141,15 @@ Q_SIGNALS:
     void authRestoreFinished();
 
 private:
+    enum class RestoreOutcome
+    {
+        SignedIn,
+        SignedOut,
+        KeyringUnanswered,
+    };
+
     void startAuthRestore();
-    void applyRestoreOutcome(bool authenticated);
+    void applyRestoreOutcome(RestoreOutcome outcome);
     void endAuthRestore();
     void setAuthRestoreIsSlow(bool value);
     void setForceUpdateState(bool forced, std::optional<QString> latestVersion,
@@ -151,6 +164,7 @@ private:
     DelayScheduler &m_scheduler;
     const Clock &m_clock;
     LocalDataAlerts m_localDataAlerts;
+    KeyringNotice m_keyringNotice;
 
     bool m_isAuthenticated = false;
 

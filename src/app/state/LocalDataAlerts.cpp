@@ -9,6 +9,11 @@ LocalDataAlerts::LocalDataAlerts(AlertPresenter &alerts, QObject *parent)
 {
     // Queued: the store posts while it holds its lock. Every one is a notice, never modal: damage
     // found while tracking (a captures folder replaced) must leave Stop within reach.
+    m_preferencesRetry.setInterval(preferencesRetryInterval);
+    connect(&m_preferencesRetry, &QTimer::timeout, this, [this] {
+        if (m_retryPreferences)
+            m_retryPreferences();
+    });
     NotificationHub &hub = NotificationHub::instance();
     connect(
         &hub, &NotificationHub::localDatabaseWasDamaged, this,
@@ -23,22 +28,58 @@ LocalDataAlerts::LocalDataAlerts(AlertPresenter &alerts, QObject *parent)
                                    damagedFileInformative(description, asidePath));
         },
         Qt::QueuedConnection);
-    connect(&hub, &NotificationHub::localDatabaseCannotBeWritten, this,
-            &LocalDataAlerts::showCannotSave, Qt::QueuedConnection);
-    connect(&hub, &NotificationHub::preferencesCannotBeWritten, this,
-            &LocalDataAlerts::showCannotSave, Qt::QueuedConnection);
+    // The writers post the first failure after a success and the first success after a failure;
+    // a screenshot's files are written (or lost) with each capture.
+    connect(
+        &hub, &NotificationHub::localDatabaseCannotBeWritten, this,
+        [this] { writeFailed(Database); }, Qt::QueuedConnection);
+    connect(
+        &hub, &NotificationHub::localDatabaseCanBeWrittenAgain, this,
+        [this] { writeLanded(Database); }, Qt::QueuedConnection);
+    connect(
+        &hub, &NotificationHub::preferencesCannotBeWritten, this,
+        [this] { writeFailed(Preferences); }, Qt::QueuedConnection);
+    connect(
+        &hub, &NotificationHub::preferencesCanBeWrittenAgain, this,
+        [this] { writeLanded(Preferences); }, Qt::QueuedConnection);
     connect(
         &hub, &NotificationHub::capturesCouldNotBeSaved, this,
-        [this](int count) {
-            m_lostCaptures += count;
-            showCannotSave();
-        },
+        [this](int count) { writeFailed(Captures, count); }, Qt::QueuedConnection);
+    connect(
+        &hub, &NotificationHub::screenCaptureDidComplete, this, [this] { writeLanded(Captures); },
         Qt::QueuedConnection);
 }
 
-void LocalDataAlerts::showCannotSave()
+QString LocalDataAlerts::cannotSaveText() const
 {
-    m_alerts.presentNotice(cannotSaveMessage(), cannotSaveInformative(m_lostCaptures));
+    return cannotSave() ? cannotSaveInformative(m_lostCaptures) : QString();
+}
+
+void LocalDataAlerts::writeFailed(Writer writer, int lostCaptures)
+{
+    const bool raised = m_failing == 0;
+    const bool changed = raised || (m_failing & writer) == 0 || lostCaptures > 0;
+    m_failing |= writer;
+    m_lostCaptures += lostCaptures;
+    if (writer == Preferences)
+        m_preferencesRetry.start();
+    if (changed)
+        Q_EMIT cannotSaveChanged();
+    if (raised)
+        Q_EMIT cannotSaveRaised();
+}
+
+void LocalDataAlerts::writeLanded(Writer writer)
+{
+    if ((m_failing & writer) == 0)
+        return;
+    m_failing &= ~static_cast<unsigned>(writer);
+    if (writer == Preferences)
+        m_preferencesRetry.stop();
+    // A later fault counts its own lost screenshots.
+    if (m_failing == 0)
+        m_lostCaptures = 0;
+    Q_EMIT cannotSaveChanged();
 }
 
 QString LocalDataAlerts::damagedMessage()

@@ -2,20 +2,27 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
 
 class AlertPresenter;
 
 // Tells the user about trouble with the local data that would otherwise pass in silence: a
 // damaged file that was replaced (and what of it was kept), and writes that do not land, so
-// tracked time and screenshots are not being saved. The posters send each once per occurrence;
-// the alerts are shown from the event loop, never from inside a store call.
+// tracked time and screenshots are not being saved. The alerts are shown from the event loop,
+// never from inside a store call.
 //
-// "Tracked time cannot be saved." is a notice, never a modal box: it must not stand over the
-// controls that stop tracking, and while it is open later failures update it instead of
-// stacking a second one.
+// "Tracked time cannot be saved." is a banner inside the window, never a box over it: it must not
+// stand over the controls that stop tracking. It is raised once per fault, whatever fails how
+// often meanwhile (the database, the preferences, each screenshot), and goes away by itself once
+// every one of them that failed has written again.
 class LocalDataAlerts : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool cannotSave READ cannotSave NOTIFY cannotSaveChanged)
+    Q_PROPERTY(QString cannotSaveText READ cannotSaveText NOTIFY cannotSaveChanged)
 
 public:
     explicit LocalDataAlerts(AlertPresenter &alerts, QObject *parent = nullptr);
@@ -26,9 +33,33 @@ public:
     static QString cannotSaveMessage();
     static QString cannotSaveInformative(int lostCaptures);
 
+    // How often the preferences are written again while they fail: nothing else may change them
+    // after a session ends, and the banner must go once the disk takes them.
+    static constexpr std::chrono::seconds preferencesRetryInterval{5};
+    void setPreferencesRetry(std::function<void()> retry) { m_retryPreferences = std::move(retry); }
+
+    bool cannotSave() const { return m_failing != 0; }
+    QString cannotSaveText() const;
+
+Q_SIGNALS:
+    void cannotSaveChanged();
+    // A fault began: nothing was failing before.
+    void cannotSaveRaised();
+
 private:
-    void showCannotSave();
+    enum Writer : unsigned
+    {
+        Database = 1U << 0U,
+        Preferences = 1U << 1U,
+        Captures = 1U << 2U,
+    };
+
+    void writeFailed(Writer writer, int lostCaptures = 0);
+    void writeLanded(Writer writer);
 
     AlertPresenter &m_alerts;
+    unsigned m_failing = 0;
     int m_lostCaptures = 0;
+    std::function<void()> m_retryPreferences;
+    QTimer m_preferencesRetry;
 };

@@ -85,6 +85,10 @@ RootViewModel::RootViewModel(Dependencies dependencies, QObject *parent)
     connect(engine, &SessionManager::crossDayAutoCompletedProjectChanged, this,
             &RootViewModel::crossDayProjectChanged);
     connect(state, &AppStateManager::forceUpdateChanged, this, &RootViewModel::forceUpdateChanged);
+    connect(&state->keyringNotice(), &KeyringNotice::textChanged, this,
+            &RootViewModel::keyringNoticeChanged);
+    connect(&state->localDataAlerts(), &LocalDataAlerts::cannotSaveChanged, this,
+            &RootViewModel::cannotSaveLocalDataChanged);
     connect(state, &AppStateManager::authRestoreIsSlowChanged, this,
             &RootViewModel::authRestoreIsSlowChanged);
     connect(state, &AppStateManager::pendingMainTabChanged, this, &RootViewModel::takePendingTab);
@@ -263,6 +267,32 @@ QString RootViewModel::interruptedStartedText() const
     if (!session.intervals.isEmpty())
         start = session.intervals.constFirst().startedAt;
     return QStringLiteral("Started ") + RelativeDate::text(start, m_clock.now());
+}
+
+QString RootViewModel::keyringNotice() const
+{
+    return m_appState ? m_appState->keyringNotice().text() : QString();
+}
+
+void RootViewModel::dismissKeyringNotice()
+{
+    if (m_appState)
+        m_appState->keyringNotice().dismiss();
+}
+
+bool RootViewModel::cannotSaveLocalData() const
+{
+    return m_appState && m_appState->localDataAlerts().cannotSave();
+}
+
+QString RootViewModel::cannotSaveTitle()
+{
+    return LocalDataAlerts::cannotSaveMessage();
+}
+
+QString RootViewModel::cannotSaveText() const
+{
+    return m_appState ? m_appState->localDataAlerts().cannotSaveText() : QString();
 }
 
 bool RootViewModel::screenRecordingPermissionLost() const

@@ -75,6 +75,12 @@ class RootViewModel : public QObject
                    screenRecordingPermissionLostChanged)
     Q_PROPERTY(bool hasCrossDayProject READ hasCrossDayProject NOTIFY crossDayProjectChanged)
     Q_PROPERTY(QString crossDayProjectName READ crossDayProjectName NOTIFY crossDayProjectChanged)
+    // A line about the keyring's trouble with the sign-in; empty while there is none.
+    Q_PROPERTY(QString keyringNotice READ keyringNotice NOTIFY keyringNoticeChanged)
+    // The banner of writes that do not land, while they do not.
+    Q_PROPERTY(bool cannotSaveLocalData READ cannotSaveLocalData NOTIFY cannotSaveLocalDataChanged)
+    Q_PROPERTY(QString cannotSaveTitle READ cannotSaveTitle CONSTANT)
+    Q_PROPERTY(QString cannotSaveText READ cannotSaveText NOTIFY cannotSaveLocalDataChanged)
     Q_PROPERTY(TrackerServices *trackerServices READ trackerServices CONSTANT)
     Q_PROPERTY(SummaryServices *summaryServices READ summaryServices CONSTANT)
     Q_PROPERTY(ScreenshotsServices *screenshotsServices READ screenshotsServices CONSTANT)
@@ -179,6 +185,10 @@ public:
     bool screenRecordingPermissionLost() const;
     bool hasCrossDayProject() const;
     QString crossDayProjectName() const;
+    QString keyringNotice() const;
+    bool cannotSaveLocalData() const;
+    static QString cannotSaveTitle();
+    QString cannotSaveText() const;
     TrackerServices *trackerServices() const { return m_trackerServices; }
     SummaryServices *summaryServices() const { return m_summaryServices; }
     ScreenshotsServices *screenshotsServices() const { return m_screenshotsServices; }
@@ -211,6 +221,8 @@ public:
     Q_INVOKABLE void startNewSessionAfterMidnight();
     // "Later" on the crossed-midnight banner.
     Q_INVOKABLE void dismissCrossDayBanner();
+    // The close button of the keyring's line.
+    Q_INVOKABLE void dismissKeyringNotice();
     // One tick of the phrase rotation (the timer calls it every ten minutes).
     void rotateMotivationalPhrase();
 
@@ -228,6 +240,8 @@ Q_SIGNALS:
     void interruptedSessionChanged();
     void screenRecordingPermissionLostChanged();
     void crossDayProjectChanged();
+    void keyringNoticeChanged();
+    void cannotSaveLocalDataChanged();
 
 private:
     void updateRoute();

@@ -4,6 +4,7 @@
 #include "app/state/FakeDelayScheduler.h"
 #include "app/state/FakeRemoteConfigSource.h"
 #include "app/state/RecordingAlertPresenter.h"
+#include "foundation/Clock.h"
 #include "support/FakeClock.h"
 #include "support/FakeRandomSource.h"
 #include "tracking/engine/EngineFixture.h"
@@ -85,6 +86,17 @@ struct ShellTestRig
     }
 
     SessionManager &sessionManager() { return engine.manager(); }
+
+    // The state as the application makes it, its restore reading the real keyring; the keychain
+    // must outlive the rig.
+    AppStateManager &createAppStateReadingKeyring(KeychainService &keychain)
+    {
+        appState = std::make_unique<AppStateManager>(AppStateManager::Dependencies{
+            AppStateManager::defaultRestoreAuth(keychain, true), [] { return true; },
+            AppStateManager::defaultSlowRestoreAfterNanoseconds, configSource, alerts, scheduler,
+            systemClock()});
+        return *appState;
+    }
 
     // Ends the restore with the answer and waits until the state has taken it.
     void finishRestore(bool authenticated)

@@ -7,12 +7,8 @@
 //   zuv-stop-kill-child [TRACK_MS]
 #include "app/shell/ApplicationAssembly.h"
 #include "app/shell/ApplicationContext.h"
-#include "app/shell/LaunchGate.h"
-#include "app/shell/ShellDialogs.h"
 #include "app/state/AppStateManager.h"
-#include "foundation/AppPaths.h"
 #include "foundation/UuidText.h"
-#include "platform/logind/TerminationSignalQuitter.h"
 #include "tracking/engine/SessionManager.h"
 
 #include <QApplication>
@@ -35,27 +31,8 @@ std::optional<RemoteProject> firstProject(const AppStateManager &state)
     return state.projects().constFirst();
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int stopAndRunOn(ApplicationAssembly &application, int trackMs)
 {
-    ApplicationAssembly::prepareProcessBeforeApplication();
-    QApplication app(argc, argv);
-    ApplicationAssembly::prepareProcess();
-
-    MessageBoxDialogs launchDialogs;
-    LaunchGate gate(AppPaths::dataFolderLocation(), launchDialogs);
-    if (const std::optional<int> exitStatus = gate.admit())
-        return *exitStatus;
-    TerminationSignalQuitter quitter;
-
-    ApplicationAssembly application;
-    application.install();
-    say(QStringLiteral("launched"));
-    if (argc < 2)
-        return QApplication::exec();
-
-    const int trackMs = QString::fromLocal8Bit(argv[1]).toInt();
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -84,4 +61,16 @@ int main(int argc, char *argv[])
     });
     poll.start();
     return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    return ApplicationAssembly::runAsExecutable(argc, argv, [argc, argv](ApplicationAssembly &app) {
+        say(QStringLiteral("launched"));
+        if (argc < 2)
+            return QApplication::exec();
+        return stopAndRunOn(app, QString::fromLocal8Bit(argv[1]).toInt());
+    });
 }

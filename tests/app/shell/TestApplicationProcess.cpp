@@ -131,11 +131,13 @@ private Q_SLOTS:
         QProcess second;
         QByteArray secondOutput;
         start(second, folder.path());
+        // A later launch waits for an answer as long as a start-up under load may take.
         const bool toldSo = waitForOutput(
             second, secondOutput,
             QStringLiteral("Another instance holds the data folder %1 but does not answer")
                 .arg(folder.path())
-                .toLocal8Bit());
+                .toLocal8Bit(),
+            60000);
         ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
         second.kill();
         second.waitForFinished(20000);
@@ -185,6 +187,36 @@ private Q_SLOTS:
         next.terminate();
         QVERIFY(next.waitForFinished(20000));
         QCOMPARE(next.exitCode(), 0);
+    }
+    // Two launches at the same moment, as a double click on a launcher makes: one runs and the
+    // other hands over to it, however their start-ups interleave.
+    void launchesAtTheSameMomentRunOnce()
+    {
+        for (int round = 0; round < 4; ++round) {
+            QTemporaryDir folder;
+            QProcess launches[2];
+            for (QProcess &launch : launches)
+                start(launch, folder.path());
+            const bool oneEnded = QTest::qWaitFor(
+                [&] {
+                    return launches[0].state() == QProcess::NotRunning ||
+                           launches[1].state() == QProcess::NotRunning;
+                },
+                60000);
+            QByteArray outputs[2] = {launches[0].readAll(), launches[1].readAll()};
+            const int ended = launches[0].state() == QProcess::NotRunning ? 0 : 1;
+            QProcess &runs = launches[1 - ended];
+            const bool asked = waitForOutput(runs, outputs[1 - ended],
+                                             "Another launch asked for the window", 20000);
+            runs.terminate();
+            runs.waitForFinished(20000);
+            const QByteArray both = QByteArray("round ") + QByteArray::number(round) + ":\n" +
+                                    outputs[0] + "\n----\n" + outputs[1];
+            QVERIFY2(oneEnded, both.constData());
+            QVERIFY2(launches[ended].exitCode() == 0, both.constData());
+            QVERIFY2(outputs[ended].contains("its window was brought forward"), both.constData());
+            QVERIFY2(asked, both.constData());
+        }
     }
 };
 

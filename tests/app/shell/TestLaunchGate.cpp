@@ -2,6 +2,9 @@
 #include "app/shell/LaunchGate.h"
 
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +101,15 @@ private Q_SLOTS:
                              expected});
     }
 
+    void theRunningInstanceDoesNotKeepItsOwnLaunchToken()
+    {
+        qputenv("XDG_ACTIVATION_TOKEN", "launch_TIME1");
+        QTemporaryDir folder;
+        Launch first(folder.path());
+        QCOMPARE(first.gate->admit(), std::nullopt);
+        QVERIFY(qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN"));
+    }
+
     void aRunningInstanceThatAnswersEndsTheLaunchQuietly()
     {
         QTemporaryDir folder;
@@ -111,6 +123,76 @@ private Q_SLOTS:
         QCOMPARE(admitted.get(), std::optional<int>(0));
         QVERIFY(second.printed.isEmpty());
         QVERIFY(second.dialogs.shown.isEmpty());
+    }
+    // What the running instance receives from a launch started at the same moment, whose lock
+    // it holds before it listens: the launch must wait for it rather than report it as hung.
+    // A running instance from before tokens were passed closes the connection on a request
+    // with a token, and is asked again without one.
+    void aLaunchAtTheSameMomentWaitsAndHandsOverItsToken_data()
+    {
+        QTest::addColumn<QByteArray>("waylandToken");
+        QTest::addColumn<QByteArray>("x11StartupId");
+        QTest::addColumn<bool>("closesOnTokens");
+        QTest::addColumn<QByteArrayList>("received");
+        QTest::newRow("no token") << QByteArray() << QByteArray() << false
+                                  << QByteArrayList{"show-window\n"};
+        QTest::newRow("Wayland") << QByteArray("e3b0c442_TIME42") << QByteArray() << false
+                                 << QByteArrayList{"show-window e3b0c442_TIME42\n"};
+        QTest::newRow("X11") << QByteArray() << QByteArray("launcher-7-host_TIME9") << false
+                             << QByteArrayList{"show-window launcher-7-host_TIME9\n"};
+        QTest::newRow("Wayland's wins") << QByteArray("wayland") << QByteArray("x11") << false
+                                        << QByteArrayList{"show-window wayland\n"};
+        QTest::newRow("malformed, not passed")
+            << QByteArray("two words") << QByteArray() << false << QByteArrayList{"show-window\n"};
+        QTest::newRow("too long, not passed")
+            << QByteArray(600, 'a') << QByteArray() << false << QByteArrayList{"show-window\n"};
+        QTest::newRow("older instance") << QByteArray("abc") << QByteArray() << true
+                                        << QByteArrayList{"show-window abc\n", "show-window\n"};
+    }
+
+    void aLaunchAtTheSameMomentWaitsAndHandsOverItsToken()
+    {
+        QFETCH(QByteArray, waylandToken);
+        QFETCH(QByteArray, x11StartupId);
+        QFETCH(bool, closesOnTokens);
+        QFETCH(QByteArrayList, received);
+        const auto setOrClear = [](const char *name, const QByteArray &value) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        setOrClear("XDG_ACTIVATION_TOKEN", waylandToken);
+        setOrClear("DESKTOP_STARTUP_ID", x11StartupId);
+
+        QTemporaryDir folder;
+        QLockFile firstLock(
+            folder.filePath(QString::fromLatin1(SingleInstanceGuard::lockFileName)));
+        QVERIFY(firstLock.tryLock(0));
+        Launch second(folder.path());
+        auto admitted =
+            std::async(std::launch::async, [&second] { return second.gate->admit(10000); });
+        // The first one listens only after a while, as one still starting up does.
+        QTest::qWait(500);
+        QLocalServer first;
+        QVERIFY(first.listen(SingleInstanceGuard(folder.path()).serverName()));
+        QByteArrayList requests;
+        connect(&first, &QLocalServer::newConnection, &first, [&] {
+            QLocalSocket *socket = first.nextPendingConnection();
+            connect(socket, &QLocalSocket::readyRead, socket, [&, socket] {
+                const QByteArray line = socket->readLine();
+                requests.append(line);
+                if (!closesOnTokens || line == "show-window\n")
+                    socket->write(SingleInstanceGuard::answerMessage);
+                socket->disconnectFromServer();
+            });
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(requests, received, 10000);
+        QCOMPARE(admitted.get(), std::optional<int>(0));
+        QVERIFY(second.printed.isEmpty());
+        QVERIFY(second.dialogs.shown.isEmpty());
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+        qunsetenv("DESKTOP_STARTUP_ID");
     }
 };
 

@@ -1,4 +1,5 @@
 #include "api/KeychainService.h"
+#include "app/shell/StartupStage.h"
 #include "foundation/UuidText.h"
 #include "store/StoreTestSupport.h"
 #include "support/TestEnvironment.h"
@@ -73,6 +74,16 @@ private:
         return found;
     }
 
+    // The stage a launch had reached by its last start-up line, for a launch that stalled.
+    static QString lastStartupStage(const QByteArray &output)
+    {
+        const qsizetype at = output.lastIndexOf(StartupStage::logPrefix);
+        if (at < 0)
+            return QStringLiteral("none (it stalled before its launch gate)");
+        const qsizetype end = output.indexOf('\n', at);
+        return QString::fromUtf8(output.mid(at, end < 0 ? -1 : end - at));
+    }
+
     static void killNow(QProcess &child)
     {
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
@@ -133,8 +144,9 @@ private Q_SLOTS:
             const QString line = waitForLine(child, output, "stopped", 90000);
             if (!line.startsWith(u"stopped ")) {
                 killNow(child);
-                QFAIL(qPrintable(
-                    QStringLiteral("round %1: %2").arg(round).arg(QString::fromUtf8(output))));
+                QFAIL(qPrintable(QStringLiteral("round %1, last start-up stage %2:\n%3")
+                                     .arg(round)
+                                     .arg(lastStartupStage(output), QString::fromUtf8(output))));
             }
             stopped.append(line.section(QLatin1Char(' '), 1));
             QTest::qWait(QRandomGenerator::global()->bounded(1000));

@@ -82,6 +82,9 @@ private Q_SLOTS:
     void signInDuringRestoreEndsIt();
     void abandonAfterTheRestoreDoesNothing();
     void restoreRunsOffTheMainThread();
+    void keyringWithoutAnAnswerEndsTheRestore_data();
+    void keyringWithoutAnAnswerEndsTheRestore();
+    void keyringNoticeIsToldOnceAndCloses();
 
     // Configuration and forced update.
     void evaluateClientVersion_data();
@@ -99,7 +102,8 @@ private Q_SLOTS:
 
     // Local data.
     void localDataTroubleIsToldAsItIsPosted();
-    void everyWriteFailureIsTheSameNoticeWithTheCapturesLost();
+    void cannotSaveIsRaisedOncePerFaultAndEndsWithIt_data();
+    void cannotSaveIsRaisedOncePerFaultAndEndsWithIt();
 
 private:
     std::unique_ptr<AppStateManager> makeState(AppStateManager::RestoreAuth restore);
@@ -319,6 +323,55 @@ void TestAppStateManager::restoreRunsOffTheMainThread()
     QTRY_VERIFY(!state->isRestoringSession());
     QVERIFY(restoreThread.load() != nullptr);
     QVERIFY(restoreThread.load() != QThread::currentThread());
+}
+
+void TestAppStateManager::keyringWithoutAnAnswerEndsTheRestore_data()
+{
+    QTest::addColumn<std::optional<bool>>("answer");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("stored sign-in") << std::optional<bool>(true) << true << QString();
+    QTest::newRow("none stored") << std::optional<bool>(false) << false << QString();
+    QTest::newRow("prompt dismissed")
+        << std::optional<bool>() << false
+        << KeyringNotice::textFor(KeyringNotice::Kind::SavedSignInUnread);
+}
+
+void TestAppStateManager::keyringWithoutAnAnswerEndsTheRestore()
+{
+    QFETCH(std::optional<bool>, answer);
+    QFETCH(bool, signedIn);
+    QFETCH(QString, notice);
+    const auto state = makeState([answer] { return answer; });
+    QTRY_VERIFY(!state->isRestoringSession());
+    QCOMPARE(state->isAuthenticated(), signedIn);
+    QVERIFY(!state->authRestoreIsSlow());
+    QCOMPARE(state->keyringNotice().text(), notice);
+    // Said in the window, not in a box.
+    QVERIFY(m_alerts->alerts().isEmpty());
+    // "Sign in to continue" is done with once the person has.
+    state->setIsAuthenticated(true);
+    QVERIFY(state->keyringNotice().text().isEmpty());
+}
+
+void TestAppStateManager::keyringNoticeIsToldOnceAndCloses()
+{
+    KeyringNotice notice;
+    QSignalSpy changes(&notice, &KeyringNotice::textChanged);
+    const QString notRemembered = KeyringNotice::textFor(KeyringNotice::Kind::SignInNotRemembered);
+    notice.tell(KeyringNotice::Kind::SignInNotRemembered);
+    QCOMPARE(notice.text(), notRemembered);
+    // Signing in again does not take this one away: it is still true.
+    notice.withdraw(KeyringNotice::Kind::SavedSignInUnread);
+    QCOMPARE(notice.text(), notRemembered);
+    notice.dismiss();
+    QVERIFY(notice.text().isEmpty());
+    // A second failed save of the same run says nothing new.
+    notice.tell(KeyringNotice::Kind::SignInNotRemembered);
+    QVERIFY(notice.text().isEmpty());
+    notice.tell(KeyringNotice::Kind::SavedSignInUnread);
+    QCOMPARE(notice.text(), KeyringNotice::textFor(KeyringNotice::Kind::SavedSignInUnread));
+    QCOMPARE(changes.size(), 3);
 }
 
 void TestAppStateManager::evaluateClientVersion_data()
@@ -615,44 +668,89 @@ void TestAppStateManager::localDataTroubleIsToldAsItIsPosted()
     Q_EMIT hub.localDatabaseWasDamaged(
         QStringLiteral("1 running session(s), 40 activity segment(s)"),
         QStringLiteral("/data/zuvevivezid.sqlite.damaged-1"));
+    Q_EMIT hub.localFileWasDamaged(QStringLiteral("The screenshot folder was replaced."),
+                                   QStringLiteral("/data/captures.damaged-1"));
     Q_EMIT hub.localDatabaseCannotBeWritten();
     // Not while the poster (the store, under its lock) is still in its call.
     QVERIFY(m_alerts->alerts().isEmpty());
+    QVERIFY(!state->localDataAlerts().cannotSave());
     QTRY_COMPARE(m_alerts->alerts().size(), 2);
+    QVERIFY(state->localDataAlerts().cannotSave());
 
     const auto &damaged = m_alerts->alerts().at(0);
     QCOMPARE(damaged.messageText, QStringLiteral("Local data was damaged."));
     QVERIFY(damaged.informativeText->contains(QStringLiteral("40 activity segment(s)")));
     QVERIFY(
         damaged.informativeText->contains(QStringLiteral("/data/zuvevivezid.sqlite.damaged-1")));
-    QCOMPARE(m_alerts->alerts().at(1).messageText, QStringLiteral("Tracked time cannot be saved."));
-    // Never modal: Stop must stay within reach while it is up.
-    QVERIFY(!m_alerts->alerts().at(1).modal);
-}
-
-void TestAppStateManager::everyWriteFailureIsTheSameNoticeWithTheCapturesLost()
-{
-    const auto state = restoredState(true);
-    NotificationHub &hub = NotificationHub::instance();
-    Q_EMIT hub.preferencesCannotBeWritten();
-    Q_EMIT hub.capturesCouldNotBeSaved(2);
-    Q_EMIT hub.capturesCouldNotBeSaved(1);
-    Q_EMIT hub.localFileWasDamaged(QStringLiteral("The screenshot folder was replaced."),
-                                   QStringLiteral("/data/captures.damaged-1"));
-    QTRY_COMPARE(m_alerts->alerts().size(), 4);
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(m_alerts->alerts().at(i).messageText,
-                 QStringLiteral("Tracked time cannot be saved."));
-        QVERIFY(!m_alerts->alerts().at(i).modal);
-    }
-    QVERIFY(!m_alerts->alerts().at(0).informativeText->contains(QStringLiteral("screenshot")));
-    QVERIFY(m_alerts->alerts().at(1).informativeText->contains(QStringLiteral("2 screenshot(s)")));
-    QVERIFY(m_alerts->alerts().at(2).informativeText->contains(QStringLiteral("3 screenshot(s)")));
-    const auto &damaged = m_alerts->alerts().at(3);
-    QCOMPARE(damaged.messageText, QStringLiteral("Local data was damaged."));
-    QVERIFY(damaged.informativeText->contains(QStringLiteral("/data/captures.damaged-1")));
+    const auto &folder = m_alerts->alerts().at(1);
+    QVERIFY(folder.informativeText->contains(QStringLiteral("/data/captures.damaged-1")));
     // Found while tracking: Stop stays within reach.
     QVERIFY(!damaged.modal);
+    QVERIFY(!folder.modal);
+}
+
+void TestAppStateManager::cannotSaveIsRaisedOncePerFaultAndEndsWithIt_data()
+{
+    // Each step posts what a writer posts: "<writer>-" a failure (with the screenshots lost),
+    // "<writer>+" a write that landed.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("showing");
+    QTest::addColumn<int>("raised");
+    QTest::addColumn<QString>("lostText");
+    QTest::newRow("every writer failing, every capture lost: one fault")
+        << QStringList{"db-", "prefs-", "captures-2", "captures-1", "db-"} << true << 1
+        << "3 screenshot(s)";
+    QTest::newRow("the database writes again") << QStringList{"db-", "db+"} << false << 1 << "";
+    QTest::newRow("one writer of two back")
+        << QStringList{"db-", "prefs-", "db+"} << true << 1 << "";
+    QTest::newRow("all back") << QStringList{"db-", "prefs-",    "captures-1",
+                                             "db+", "captures+", "prefs+"}
+                              << false << 1 << "";
+    QTest::newRow("a new fault after the end is raised again")
+        << QStringList{"db-", "db+", "prefs-"} << true << 2 << "";
+    QTest::newRow("lost screenshots are counted per fault")
+        << QStringList{"captures-2", "captures+", "captures-1"} << true << 2 << "1 screenshot(s)";
+    QTest::newRow("successes alone raise nothing")
+        << QStringList{"db+", "prefs+", "captures+"} << false << 0 << "";
+}
+
+void TestAppStateManager::cannotSaveIsRaisedOncePerFaultAndEndsWithIt()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, showing);
+    QFETCH(int, raised);
+    QFETCH(QString, lostText);
+    const auto state = restoredState(true);
+    int surfaced = 0;
+    state->surfaceMainWindowAction = [&surfaced] {
+        ++surfaced;
+    };
+    LocalDataAlerts &alerts = state->localDataAlerts();
+    NotificationHub &hub = NotificationHub::instance();
+    for (const QString &step : steps) {
+        const QString writer = step.section(QLatin1Char('-'), 0, 0).remove(QLatin1Char('+'));
+        const bool failed = step.contains(QLatin1Char('-'));
+        if (writer == QLatin1String("db"))
+            failed ? Q_EMIT hub.localDatabaseCannotBeWritten()
+                   : Q_EMIT hub.localDatabaseCanBeWrittenAgain();
+        else if (writer == QLatin1String("prefs"))
+            failed ? Q_EMIT hub.preferencesCannotBeWritten()
+                   : Q_EMIT hub.preferencesCanBeWrittenAgain();
+        else if (failed)
+            Q_EMIT hub.capturesCouldNotBeSaved(step.section(QLatin1Char('-'), 1).toInt());
+        else
+            Q_EMIT hub.screenCaptureDidComplete(QUuid::createUuid(), {});
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(alerts.cannotSave(), showing);
+    QCOMPARE(surfaced, raised);
+    QCOMPARE(alerts.cannotSaveText().isEmpty(), !showing);
+    QCOMPARE(alerts.cannotSaveText().contains(QStringLiteral("screenshot(s)")),
+             !lostText.isEmpty());
+    if (!lostText.isEmpty())
+        QVERIFY2(alerts.cannotSaveText().contains(lostText), qPrintable(alerts.cannotSaveText()));
+    // A banner in the window: no box is ever put up for it.
+    QVERIFY(m_alerts->alerts().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAppStateManager)

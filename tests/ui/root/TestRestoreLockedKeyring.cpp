@@ -1,14 +1,10 @@
 #include "../settings/SettingsRootView.h"
 #include "app/shell/ShellTestRig.h"
 #include "support/KeyringItem.h"
+#include "support/PromptingKeyring.h"
 #include "support/TestEnvironment.h"
 #include "ui/root/RootViewModel.h"
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
 #include <QElapsedTimer>
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
@@ -17,29 +13,7 @@
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_RootPlugin)
 
-namespace {
-
-const QString secretsService = QStringLiteral("org.freedesktop.secrets");
-
-QDBusMessage callBus(const QString &service, const QString &path, const QString &interface,
-                     const QString &method, const QVariantList &arguments)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
-    call.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(call);
-}
-
-AuthTokens storedTokens()
-{
-    AuthTokens tokens;
-    tokens.accessToken = QStringLiteral("stored-access");
-    tokens.refreshToken = QStringLiteral("stored-refresh");
-    tokens.expiresAtRaw = QStringLiteral("2027-01-15T08:00:00Z");
-    tokens.refreshExpiresAtRaw = QStringLiteral("2027-02-14T08:00:00Z");
-    return tokens;
-}
-
-} // namespace
+using namespace PromptingKeyring;
 
 // The real gnome-keyring, locked, of a session of this suite's own (it runs in a test session
 // nested in the suite's, so locking it disturbs no other suite): reading the saved sign-in shows
@@ -62,40 +36,16 @@ void TestRestoreLockedKeyring::initTestCase()
     KeychainService(m_service).saveAuthTokens(storedTokens());
     QCOMPARE(keyringItemTokens(m_service), storedTokens());
 
-    // The prompt opens on the suite's display, as on a desktop.
-    qDBusRegisterMetaType<QMap<QString, QString>>();
-    const QDBusMessage environment = callBus(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"),
-        {QVariant::fromValue(
-            QMap<QString, QString>{{QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY")}})});
-    QCOMPARE(environment.type(), QDBusMessage::ReplyMessage);
-    const QDBusMessage alias = callBus(secretsService, QStringLiteral("/org/freedesktop/secrets"),
-                                       QStringLiteral("org.freedesktop.Secret.Service"),
-                                       QStringLiteral("ReadAlias"), {QStringLiteral("default")});
-    QCOMPARE(alias.type(), QDBusMessage::ReplyMessage);
-    const QDBusObjectPath collection = qdbus_cast<QDBusObjectPath>(alias.arguments().value(0));
-    const QDBusMessage locked =
-        callBus(secretsService, QStringLiteral("/org/freedesktop/secrets"),
-                QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"),
-                {QVariant::fromValue(QList<QDBusObjectPath>{collection})});
-    QCOMPARE(locked.type(), QDBusMessage::ReplyMessage);
+    QVERIFY(promptOnThisDisplay());
+    QVERIFY(lockDefaultCollection());
 }
 
 void TestRestoreLockedKeyring::signInInsteadWhileTheKeyringWaits()
 {
+    KeychainService keychain(m_service);
     ShellTestRig rig(false);
     rig.engine.createManager();
-    KeychainService keychain(m_service);
-    AppStateManager state(AppStateManager::Dependencies{
-        .restoreAuth = AppStateManager::defaultRestoreAuth(keychain, true),
-        .probePermissions = [] { return true; },
-        .slowRestoreAfterNanoseconds = AppStateManager::defaultSlowRestoreAfterNanoseconds,
-        .remoteConfigService = rig.configSource,
-        .alerts = rig.alerts,
-        .scheduler = rig.scheduler,
-        .clock = systemClock(),
-    });
+    AppStateManager &state = rig.createAppStateReadingKeyring(keychain);
     RootViewModel root(
         RootViewModel::Dependencies{state, rig.sessionManager(), rig.random, true, false, {}});
     QQmlEngine engine;

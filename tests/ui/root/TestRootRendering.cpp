@@ -1,4 +1,5 @@
 #include "app/shell/ShellTestRig.h"
+#include "foundation/NotificationHub.h"
 #include "platform/PermissionService.h"
 #include "support/platform/FakePermissionProbe.h"
 #include "ui/RootViewRendering.h"
@@ -250,6 +251,50 @@ private Q_SLOTS:
             // The palette's own background fills the corners.
             QCOMPARE(image.pixelColor(1, image.height() / 2).rgb(), palette.appBackground.rgb());
         }
+    }
+
+    // Writes failing while tracking: the banner takes its place in the tab, above Start, and no
+    // box is put up over the window.
+    void cannotSaveBannerLeavesStartFree_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("popover") << true;
+        QTest::newRow("main window") << false;
+    }
+
+    void cannotSaveBannerLeavesStartFree()
+    {
+        QFETCH(bool, compact);
+        ShellTestRig rig;
+        rig.finishRestore(true);
+        rig.appState->setHasRequiredPermissions(true);
+        RootViewModel model(RootViewModel::Dependencies{
+            *rig.appState, rig.sessionManager(), rig.random, compact, false, {}});
+        Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
+        Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(2);
+        QTRY_VERIFY(model.cannotSaveLocalData());
+        QRectF bannerRect;
+        QRectF startRect;
+        const QImage image =
+            render(model, QStringLiteral("cannotSave-") + QLatin1String(QTest::currentDataTag()),
+                   compact ? QSize() : QSize(460, 540), [&](QQuickItem *root) {
+                       const QQuickItem *banner = item(root, "localDataBanner");
+                       const QQuickItem *start = item(root, "startTrackingButton");
+                       QVERIFY(banner != nullptr && start != nullptr);
+                       QVERIFY(banner->isVisible() && start->isVisible());
+                       bannerRect = banner->mapRectToScene(banner->boundingRect());
+                       startRect = start->mapRectToScene(start->boundingRect());
+                   });
+        QVERIFY(!image.isNull());
+        QVERIFY(!bannerRect.intersects(startRect) && bannerRect.bottom() <= startRect.top());
+        // Start is inside the picture, where a click reaches it.
+        QVERIFY(QRectF(QPointF(0, 0), QSizeF(image.size())).contains(startRect));
+        QVERIFY(rig.alerts.alerts().isEmpty());
+
+        // Writing works again: the banner goes by itself.
+        Q_EMIT NotificationHub::instance().localDatabaseCanBeWrittenAgain();
+        Q_EMIT NotificationHub::instance().screenCaptureDidComplete(QUuid::createUuid(), {});
+        QTRY_VERIFY(!model.cannotSaveLocalData());
     }
 
 private:

@@ -50,6 +50,7 @@ Rectangle {
         }
 
         WDText {
+            visible: banner.message !== ""
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
             text: banner.message
@@ -58,6 +59,7 @@ Rectangle {
 
         RowLayout {
             id: buttonRow
+            visible: buttonRow.children.length > 0
             Layout.fillWidth: true
             spacing: 8
         }

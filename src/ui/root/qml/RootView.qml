@@ -19,10 +19,10 @@ Rectangle {
     implicitWidth: viewModel.preferredWidth
     // The popover's height is at least the route's; a signed-in screen that needs more (the
     // tracker under both banners) grows it, as far as the screen allows.
-    implicitHeight: viewModel.compact
-                    ? Math.max(viewModel.contentHeight,
-                               Math.min(signedInNaturalHeight, Screen.desktopAvailableHeight - 48))
-                    : 540
+    implicitHeight: (viewModel.compact
+                     ? Math.max(viewModel.contentHeight,
+                                Math.min(signedInNaturalHeight, Screen.desktopAvailableHeight - 48))
+                     : 540) + keyringLine.height + routed.anchors.topMargin
     readonly property real signedInNaturalHeight:
         routed.item && routed.item.objectName === "signedInLayout" ? routed.item.implicitHeight : 0
     WDEnvironment.wdCompact: viewModel.compact
@@ -47,10 +47,28 @@ Rectangle {
         function onPaletteChanged() { Qt.callLater(root.rebuildScreens) }
     }
 
+    // Above the screen, not over it: what it says may concern the sign-in form below.
+    Loader {
+        id: keyringLine
+        active: root.viewModel.keyringNotice !== ""
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: active ? root.contentPadding : 0
+        height: item ? item.implicitHeight : 0
+        sourceComponent: KeyringNoticeBanner {
+            viewModel: root.viewModel
+        }
+    }
+
     Loader {
         id: routed
         objectName: "routedContent"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.top: keyringLine.bottom
+        anchors.topMargin: keyringLine.active ? root.contentPadding : 0
         sourceComponent: {
             switch (root.viewModel.route) {
             case RootViewModel.Restoring: return restoringScreen
@@ -207,6 +225,7 @@ Rectangle {
                     objectName: "trackerBanners"
                     visible: root.viewModel.screenRecordingPermissionLost
                              || root.viewModel.hasCrossDayProject
+                             || root.viewModel.cannotSaveLocalData
                     Layout.fillWidth: true
                     Layout.topMargin: 12
                     Layout.leftMargin: root.contentPadding
@@ -215,6 +234,15 @@ Rectangle {
 
                     // Made only while shown: a hidden item still costs each repaint of the
                     // window a walk over its nodes.
+                    Loader {
+                        active: root.viewModel.cannotSaveLocalData
+                        visible: active
+                        Layout.fillWidth: true
+                        sourceComponent: LocalDataBanner {
+                            viewModel: root.viewModel
+                        }
+                    }
+
                     Loader {
                         active: root.viewModel.screenRecordingPermissionLost
                         visible: active
