@@ -12,6 +12,12 @@ BoundedReply::BoundedReply(QNetworkReply &reply, Limits limits)
     connect(&reply, &QNetworkReply::metaDataChanged, this, &BoundedReply::checkDeclaredSize);
     connect(&reply, &QNetworkReply::downloadProgress, this,
             [this](qint64 received, qint64) { checkReceived(received); });
+    // Qt reports progress at most every 100 ms, and data handed over while the thread was busy
+    // in one go; the last bytes before the read buffer is full may come with no report, and
+    // then nothing more comes until the deadline. What waits unread in the buffer is counted
+    // at every arrival: more than the bound there is more than the bound received.
+    connect(&reply, &QIODevice::readyRead, this,
+            [this] { checkReceived(m_reply.bytesAvailable()); });
     connect(&reply, &QNetworkReply::finished, &m_deadline, &QTimer::stop);
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {

@@ -37,6 +37,10 @@ struct UploadFailureAction
     }
     static UploadFailureAction offline() { return {Kind::Offline, std::nullopt, false}; }
 
+    // A 4xx answer the service gives again to the same request: every 4xx but 401 (the sign-in
+    // is refreshed), 408 (the request timed out) and 429 (too many requests for now).
+    bool isRefusalTheServiceRepeats() const;
+
     // Classifies the error a send threw, by its kind and, for HTTP answers, status and task type.
     static UploadFailureAction forError(const std::exception_ptr &error, UploadTaskType taskType);
     // Transport failures that mean "no usable network" rather than "the server misbehaved".

@@ -210,7 +210,7 @@ QCoro::Task<> UploadService::handleFailedTask(const UploadTask &task, std::excep
             << "Task" << id << "type=" + type << QStringLiteral("failed (attempt %1):").arg(attempt)
             << description;
         m_deps.retry.registerFailure(action.statusCode);
-        if (holdsOnlyCopyOfSessionData(task.type)) {
+        if (holdsOnlyCopyOfSessionData(task.type) && !action.isRefusalTheServiceRepeats()) {
             // The start or final heartbeat exists nowhere but in this row: a server or network
             // in trouble only delays it, until it is as old as a stranded capture may get.
             if (m_deps.clock.now() - task.createdAt > captureExpirySeconds) {
@@ -224,7 +224,11 @@ QCoro::Task<> UploadService::handleFailedTask(const UploadTask &task, std::excep
                     task.id, attempt, m_deps.retry.nextAttemptDate(attempt), m_passPartition);
             }
         } else if (attempt > RetryManager::maximumRetries) {
-            zuvError(lcUpload).noquote() << "Task" << id << "exceeded max retries, discarding.";
+            zuvError(lcUpload).noquote()
+                << "Task" << id << "type=" + type
+                << QStringLiteral("exceeded max retries (last status %1), discarding.")
+                       .arg(action.statusCode ? QString::number(*action.statusCode)
+                                              : QStringLiteral("none"));
             m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
         } else {
             m_deps.store.markUploadTaskFailed(

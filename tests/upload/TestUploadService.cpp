@@ -84,6 +84,8 @@ private Q_SLOTS:
     void transientFailuresNeverDropASessionsOnlyCopy_data();
     void transientFailuresNeverDropASessionsOnlyCopy();
     void sessionDataUndeliverableForSevenDaysIsDropped();
+    void refusalsTheServiceRepeatsEndAfterSixAttempts_data();
+    void refusalsTheServiceRepeatsEndAfterSixAttempts();
     void takenOverSessionLeavesNoUnqueuedCapture();
     void unreadableSuccessfulAnswerIsLogged();
     void sessionUploadWaitsForItsCompany();
@@ -649,6 +651,63 @@ void TestUploadService::sessionDataUndeliverableForSevenDaysIsDropped()
     rig.runPass();
     QVERIFY(rig.queuedTasks().isEmpty());
     QVERIFY(log.contains(QStringLiteral("could not be delivered for seven days")));
+}
+
+void TestUploadService::refusalsTheServiceRepeatsEndAfterSixAttempts_data()
+{
+    QTest::addColumn<bool>("finalHeartbeat");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("start, 400") << false << 400 << true;
+    QTest::newRow("start, 403") << false << 403 << true;
+    QTest::newRow("start, 410") << false << 410 << true;
+    QTest::newRow("final heartbeat, 403") << true << 403 << true;
+    QTest::newRow("final heartbeat, 410") << true << 410 << true;
+    // Answers that may change when asked again keep the only copy as a server error does.
+    QTest::newRow("start, 408") << false << 408 << false;
+    QTest::newRow("start, 429") << false << 429 << false;
+    QTest::newRow("final heartbeat, 429") << true << 429 << false;
+}
+
+void TestUploadService::refusalsTheServiceRepeatsEndAfterSixAttempts()
+{
+    QFETCH(bool, finalHeartbeat);
+    QFETCH(int, status);
+    QFETCH(bool, dropped);
+    UploadTestRig &rig = *m_rig;
+    const Session session = workedSession(rig.clock.now().addingSeconds(-60), 60, true);
+    QCoro::waitFor(rig.service->enqueueSessionStart(session));
+    if (finalHeartbeat) {
+        rig.runPass();
+        QCoro::waitFor(rig.service->enqueueSessionUpload(completed(session)));
+    }
+    const QString path = finalHeartbeat ? heartbeatPath : startPath;
+    QVERIFY(m_standIn.setResponse(QStringLiteral("POST"), path, status, QJsonValue(),
+                                  StandInService::UntilCleared));
+    const QString taskId = UuidText::format(rig.queuedTasks().at(0).id);
+
+    LogCapture log;
+    for (int pass = 0; pass < 8; ++pass) {
+        rig.runPass();
+        rig.clock.advance(RetryManager::maximumRetryDelaySeconds + 1);
+    }
+    QCOMPARE(m_standIn.receivedRequests(QStringLiteral("POST"), path).size(), dropped ? 6 : 8);
+    QCOMPARE(rig.queuedTasks().isEmpty(), dropped);
+    QCOMPARE(log.contains(QStringLiteral("Task %1 type=%2 exceeded max retries (last status %3)")
+                              .arg(taskId, finalHeartbeat ? QStringLiteral("heartbeat")
+                                                          : QStringLiteral("startSession"))
+                              .arg(status)),
+             dropped);
+    if (!dropped) {
+        QCOMPARE(rig.queuedTasks().at(0).retryCount, 8);
+        return;
+    }
+    if (finalHeartbeat)
+        return;
+    // The session's live heartbeat no longer waits for a start that will never be sent.
+    QVERIFY(m_standIn.clearResponses());
+    QCoro::waitFor(rig.service->uploadHeartbeatNow(session));
+    QCOMPARE(m_standIn.receivedRequests(QStringLiteral("POST"), heartbeatPath).size(), 1);
 }
 
 void TestUploadService::takenOverSessionLeavesNoUnqueuedCapture()

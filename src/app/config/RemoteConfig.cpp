@@ -1,9 +1,12 @@
 #include "app/config/RemoteConfig.h"
 
+#include "foundation/Log.h"
 #include "tracking/model/StrictJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <cmath>
 
 namespace {
 
@@ -57,6 +60,51 @@ std::optional<QList<RemoteProject>> projectList(const QJsonObject &object)
     return projects;
 }
 
+// Why a whole number the configuration needs was refused; empty when it was not.
+QString integerRefusal(const QJsonObject &object, const QString &key, bool required)
+{
+    if (isAbsent(object, key))
+        return required ? QStringLiteral("is missing") : QString();
+    if (StrictJson::optionalInteger(object, key))
+        return QString();
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble())
+        return QStringLiteral("is not a number");
+    const double number = value.toDouble();
+    if (std::isfinite(number) && std::trunc(number) != number)
+        return QStringLiteral("is %1, not a whole number").arg(number);
+    return QStringLiteral("is %1, beyond the whole numbers it can hold").arg(number);
+}
+
+// A configuration that fails is refused whole; the log says which of its keys made it fail.
+void logRefusal(const QJsonObject &object)
+{
+    const QList<std::pair<QString, bool>> integers{{Key::screenshotIntervalMinutes, true},
+                                                   {Key::idleMinutesThreshold, true},
+                                                   {Key::uploadBatchSize, false},
+                                                   {Key::todayTotalSeconds, false}};
+    QStringList reasons;
+    for (const auto &[key, required] : integers) {
+        const QString why = integerRefusal(object, key, required);
+        if (!why.isEmpty())
+            reasons.append(key + QLatin1Char(' ') + why);
+    }
+    if (!StrictJson::requiredString(object, Key::deviceId))
+        reasons.append(Key::deviceId + QStringLiteral(" is missing or not a text"));
+    if (!projectList(object))
+        reasons.append(Key::projects + QStringLiteral(" is missing or holds a malformed task"));
+    if (!object.value(Key::discardIdleTime).isBool())
+        reasons.append(Key::discardIdleTime + QStringLiteral(" is missing or not true or false"));
+    for (const QString &key :
+         {Key::idleAction, Key::name, Key::companyName, Key::latestClientVersion,
+          Key::clientDownloadURL, Key::appTimezone, Key::todayDate}) {
+        if (!optionalString(object, key))
+            reasons.append(key + QStringLiteral(" is not a text"));
+    }
+    zuvError(lcSession).noquote() << QStringLiteral("Configuration refused: ") +
+                                         reasons.join(QStringLiteral("; "));
+}
+
 template<typename T>
 void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<T> &value)
 {
@@ -74,8 +122,10 @@ std::optional<RemoteConfig> RemoteConfig::fromJson(const QJsonObject &object)
         StrictJson::requiredInteger(object, Key::screenshotIntervalMinutes);
     const auto idleThreshold = StrictJson::requiredInteger(object, Key::idleMinutesThreshold);
     const QJsonValue discard = object.value(Key::discardIdleTime);
-    if (!deviceId || !projects || !screenshotInterval || !idleThreshold || !discard.isBool())
+    if (!deviceId || !projects || !screenshotInterval || !idleThreshold || !discard.isBool()) {
+        logRefusal(object);
         return std::nullopt;
+    }
 
     const auto uploadBatchSize = StrictJson::optionalInteger(object, Key::uploadBatchSize);
     const auto todayTotal = StrictJson::optionalInteger(object, Key::todayTotalSeconds);
@@ -87,8 +137,10 @@ std::optional<RemoteConfig> RemoteConfig::fromJson(const QJsonObject &object)
     const auto appTimezone = optionalString(object, Key::appTimezone);
     const auto todayDate = optionalString(object, Key::todayDate);
     if (!uploadBatchSize || !todayTotal || !idleAction || !name || !companyName || !latestVersion ||
-        !downloadURL || !appTimezone || !todayDate)
+        !downloadURL || !appTimezone || !todayDate) {
+        logRefusal(object);
         return std::nullopt;
+    }
 
     RemoteConfig config;
     config.deviceId = *deviceId;

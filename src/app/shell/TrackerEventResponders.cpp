@@ -54,10 +54,13 @@ void SessionTakeoverObserver::handleTakeover(const QUuid &sessionId)
 {
     if (m_sessionManager.isNull())
         return;
-    // Only the session the answer was about ends here: a late answer about an earlier session
-    // leaves the next one running (the user is still told).
-    if (m_sessionManager->isTracking())
-        m_sessionManager->handleSessionTakenOver(sessionId);
+    // A late answer about a session that has already ended (its final heartbeat, sent after
+    // Stop) changes nothing here: the running session, if any, goes on, and the person is not
+    // told that tracking stopped while the screen shows it running.
+    const std::optional<Session> &running = m_sessionManager->currentSession();
+    if (!m_sessionManager->isTracking() || !running || running->id != sessionId)
+        return;
+    m_sessionManager->handleSessionTakenOver(sessionId);
     m_dialogs.activateApplication();
     m_dialogs.showSessionTakenOver();
 }

@@ -30,7 +30,7 @@ private:
 };
 
 // The service said the running session was resumed on another device: the session ends here
-// without being uploaded, and the user is told, whether or not something was being tracked.
+// without being uploaded, and the user is told. An answer about any other session is ignored.
 class SessionTakeoverObserver : public QObject
 {
     Q_OBJECT

@@ -60,7 +60,7 @@ void ScreenCaptureService::start(const QUuid &sessionId, int intervalMinutes,
     const QString folder = QDir(m_deps.capturesBaseDirectory).filePath(domain);
     ensureFolder(m_deps.capturesBaseDirectory);
     ensureFolder(folder);
-    const double interval = std::max(1, intervalMinutes) * 60.0;
+    const double interval = std::clamp(intervalMinutes, 1, maximumIntervalMinutes) * 60.0;
     zuvInfo(lcCapture).noquote()
         << QStringLiteral("Screenshot timer started: first capture in 1 min, then every %1s")
                .arg(static_cast<qint64>(interval));
@@ -77,17 +77,37 @@ void ScreenCaptureService::start(const QUuid &sessionId, int intervalMinutes,
 
 void ScreenCaptureService::stop()
 {
-    std::unique_lock lock(m_mutex);
-    m_schedule.reset();
-    m_nextCaptureAt.reset();
-    ++m_generation;
+    {
+        std::lock_guard lock(m_mutex);
+        m_schedule.reset();
+        m_nextCaptureAt.reset();
+        ++m_generation;
+        // No tick starts before the next start(), which needs this lock; one under way gives
+        // the buffers back itself when it ends.
+        if (m_tickRunning)
+            m_buffersToRelease = true;
+        else
+            releaseBuffers();
+    }
     m_wake.notify_all();
-    // The owner may go away once stop() returns; its callbacks must not run after that.
+    // The owner may go away once stop() returns; its callbacks must not run after that. A
+    // capture under way is not waited for: whileCurrent() keeps its callbacks from running.
     if (std::this_thread::get_id() == m_thread.get_id())
         return;
-    m_wake.wait(lock, [this] { return !m_tickRunning; });
-    // No tick runs now and none starts before the next start(), which needs this lock.
-    releaseBuffers();
+    const std::lock_guard runningCallback(m_callbackMutex);
+}
+
+bool ScreenCaptureService::whileCurrent(const Schedule &schedule,
+                                        const std::function<void()> &callback)
+{
+    const std::lock_guard callbackLock(m_callbackMutex);
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_schedule || m_schedule->generation != schedule.generation)
+            return false;
+    }
+    callback();
+    return true;
 }
 
 void ScreenCaptureService::releaseBuffers()
@@ -166,7 +186,9 @@ void ScreenCaptureService::run()
             runTick(schedule);
             lock.lock();
             m_tickRunning = false;
-            m_wake.notify_all();
+            if (!m_schedule && m_buffersToRelease)
+                releaseBuffers();
+            m_buffersToRelease = false;
         }
         if (forced) {
             m_ticksFinished = requested;
@@ -193,14 +215,21 @@ void ScreenCaptureService::run()
 
 void ScreenCaptureService::runTick(const Schedule &schedule)
 {
-    if (schedule.shouldCapture && !schedule.shouldCapture()) {
+    bool allowed = true;
+    if (schedule.shouldCapture &&
+        !whileCurrent(schedule, [&] { allowed = schedule.shouldCapture(); }))
+        return;
+    if (!allowed) {
         zuvInfo(lcCapture) << "Screenshot skipped: shouldCapture=false (paused/idle/not tracking)";
         return;
     }
+    const auto permissionLost = [&] {
+        if (schedule.onPermissionLost)
+            whileCurrent(schedule, schedule.onPermissionLost);
+    };
     if (!m_deps.backend || !m_deps.backend->probeOnePixel()) {
         zuvError(lcCapture) << "Screenshot skipped: screen recording permission denied";
-        if (schedule.onPermissionLost)
-            schedule.onPermissionLost();
+        permissionLost();
         return;
     }
 
@@ -214,17 +243,18 @@ void ScreenCaptureService::runTick(const Schedule &schedule)
         captureAllDisplays(*m_deps.backend, *m_sink, schedule.sessionId, folder, token);
     switch (result.outcome) {
     case CaptureOutcome::Captured:
-        zuvInfo(lcCapture)
-            << "Posting captureComplete notification to trigger heartbeat and screenshot upload";
-        Q_EMIT NotificationHub::instance().screenCaptureDidComplete(schedule.sessionId,
-                                                                    result.filePaths);
-        if (schedule.onCaptureComplete)
-            schedule.onCaptureComplete(result.filePaths);
+        whileCurrent(schedule, [&] {
+            zuvInfo(lcCapture) << "Posting captureComplete notification to trigger heartbeat "
+                                  "and screenshot upload";
+            Q_EMIT NotificationHub::instance().screenCaptureDidComplete(schedule.sessionId,
+                                                                        result.filePaths);
+            if (schedule.onCaptureComplete)
+                schedule.onCaptureComplete(result.filePaths);
+        });
         cleanupOldCaptures(folder, m_deps.maxFolderBytes);
         break;
     case CaptureOutcome::PermissionLost:
-        if (schedule.onPermissionLost)
-            schedule.onPermissionLost();
+        permissionLost();
         break;
     case CaptureOutcome::LocalFailure:
         zuvError(lcCapture) << "Screenshot cycle skipped: local capture failure (not treated as "

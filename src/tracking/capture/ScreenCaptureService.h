@@ -30,9 +30,11 @@ class JpegEncoder;
 // log.
 //
 // The schedule and every capture run on the thread "com.wendoka.zuvevivezid.screencapture",
-// never on the caller's. start() returns once the schedule is armed. stop() disarms it and, when
-// a cycle is running, lets it finish (its callbacks included) and waits for it: no callback of the
-// schedule runs after stop() returns (called from a callback itself, it does not wait).
+// never on the caller's. start() returns once the schedule is armed. stop() disarms it without
+// waiting for a capture under way (a display that does not answer must not hold the interface);
+// it waits only for a callback that is running, and no callback of the schedule runs after it
+// returns (called from a callback itself, it does not wait). A cycle that was under way still
+// writes its files, which the next launch's sweep of stranded captures sends.
 class ScreenCaptureService
 {
 public:
@@ -70,6 +72,9 @@ public:
     static constexpr int maxCaptureDimension = 1920;
     static constexpr int jpegQuality = 60;
     static constexpr double firstCaptureDelaySeconds = 60.0;
+    // About two years, far longer than any session runs; the waits computed from a much longer
+    // interval overflow (and then return at once).
+    static constexpr int maximumIntervalMinutes = 1'000'000;
 
     explicit ScreenCaptureService(Dependencies dependencies);
     ~ScreenCaptureService();
@@ -77,10 +82,10 @@ public:
     ScreenCaptureService &operator=(const ScreenCaptureService &) = delete;
 
     // (Re)starts the schedule for one session: first capture 60 s from now, then every
-    // max(1, intervalMinutes) minutes. The callbacks are called on the capture thread:
-    // shouldCapture before each cycle; onPermissionLost when the screen cannot be read;
-    // onCaptureComplete (optional) after a complete cycle, right after the service has posted
-    // NotificationHub::screenCaptureDidComplete itself (do not post it again).
+    // intervalMinutes, held between one minute and maximumIntervalMinutes. The callbacks are called
+    // on the capture thread: shouldCapture before each cycle; onPermissionLost when the screen
+    // cannot be read; onCaptureComplete (optional) after a complete cycle, right after the service
+    // has posted NotificationHub::screenCaptureDidComplete itself (do not post it again).
     void start(const QUuid &sessionId, int intervalMinutes, std::function<bool()> shouldCapture,
                std::function<void()> onPermissionLost,
                std::function<void(const QStringList &filePaths)> onCaptureComplete = {});
@@ -129,6 +134,8 @@ private:
 
     void run();
     void runTick(const Schedule &schedule);
+    // Runs a callback of the schedule while it is still the current one; answers whether it ran.
+    bool whileCurrent(const Schedule &schedule, const std::function<void()> &callback);
     // The schedule counts on the steady clock, so a wall clock set back does not hold the
     // captures (and the live heartbeats they bring) for the length of the step, nor does one set
     // forward fire a capture at once. The wall clock stands in where there is no steady one.
@@ -144,6 +151,9 @@ private:
     std::unique_ptr<JpegEncoder> m_encoder;
     std::unique_ptr<JpegBandSink> m_sink;
 
+    // Held while a callback of the schedule runs, so that stop() can wait for it alone. Taken
+    // before m_mutex, never while holding it.
+    std::mutex m_callbackMutex;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::thread m_thread;
@@ -154,6 +164,7 @@ private:
     QString m_capturesDirectory;
     quint64 m_generation = 0;
     bool m_tickRunning = false;
-    quint64 m_tickRequests = 0; // ticks asked for by tickNow()
+    bool m_buffersToRelease = false; // stop() came during a tick, which gives them back at its end
+    quint64 m_tickRequests = 0;      // ticks asked for by tickNow()
     quint64 m_ticksFinished = 0;
 };

@@ -530,23 +530,30 @@ void TestAPIClient::malformedJsonFailsDecoding()
 
 void TestAPIClient::answersAreBoundedInSizeAndTime_data()
 {
-    QTest::addColumn<bool>("trickled");
+    QTest::addColumn<qint64>("chunkedBytes"); // 0: the normal answer, a byte at a time
+    QTest::addColumn<qint64>("maxBytes");
     QTest::addColumn<int>("expectedCode");
+    const int tooLarge = int(QNetworkReply::UnknownContentError);
     QTest::newRow("larger than any configuration")
-        << false << int(QNetworkReply::UnknownContentError);
-    QTest::newRow("trickled a byte at a time") << true << int(QNetworkReply::TimeoutError);
+        << (qint64(64) << 20) << APIClient::maxAnswerBytes << tooLarge;
+    QTest::newRow("past the bound in the first bytes")
+        << (qint64(1) << 30) << qint64(1000) << tooLarge;
+    QTest::newRow("trickled a byte at a time")
+        << qint64(0) << APIClient::maxAnswerBytes << int(QNetworkReply::TimeoutError);
 }
 
 void TestAPIClient::answersAreBoundedInSizeAndTime()
 {
-    QFETCH(bool, trickled);
+    QFETCH(qint64, chunkedBytes);
+    QFETCH(qint64, maxBytes);
     QFETCH(int, expectedCode);
-    if (trickled) {
+    if (chunkedBytes == 0) {
         // Each byte comes well within the transfer time-out, so only the deadline ends it.
-        m_client->setAnswerLimits({APIClient::maxAnswerBytes, 2000});
+        m_client->setAnswerLimits({maxBytes, 2000});
         QVERIFY(m_standIn.setTrickledResponse(QStringLiteral("GET"), configPath, 100));
     } else {
-        QVERIFY(m_standIn.setHugeResponse(QStringLiteral("GET"), configPath, qint64(64) << 20));
+        m_client->setAnswerLimits({maxBytes, APIClient::deadlineMilliseconds});
+        QVERIFY(m_standIn.setHugeResponse(QStringLiteral("GET"), configPath, chunkedBytes));
     }
     const LogCapture log;
     QElapsedTimer elapsed;

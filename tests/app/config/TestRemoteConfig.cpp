@@ -1,5 +1,6 @@
 #include "app/config/RemoteConfig.h"
 #include "app/config/RemoteConfigLimits.h"
+#include "support/LogCapture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -124,35 +125,54 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<bool>("removeKey");
+        QTest::addColumn<QString>("reason"); // what the log says of the key, when it says it
 
-        QTest::newRow("device id missing") << "device_id" << QJsonValue() << true;
-        QTest::newRow("projects missing") << "projects" << QJsonValue() << true;
-        QTest::newRow("interval missing") << "screenshot_interval_minutes" << QJsonValue() << true;
-        QTest::newRow("threshold missing") << "idle_minutes_threshold" << QJsonValue() << true;
-        QTest::newRow("discard missing") << "discard_idle_time" << QJsonValue() << true;
-        QTest::newRow("required null") << "device_id" << QJsonValue(QJsonValue::Null) << false;
+        const QString missing = QStringLiteral("is missing");
+        QTest::newRow("device id missing")
+            << "device_id" << QJsonValue() << true << "is missing or not a text";
+        QTest::newRow("projects missing")
+            << "projects" << QJsonValue() << true << "is missing or holds a malformed task";
+        QTest::newRow("interval missing")
+            << "screenshot_interval_minutes" << QJsonValue() << true << missing;
+        QTest::newRow("threshold missing")
+            << "idle_minutes_threshold" << QJsonValue() << true << missing;
+        QTest::newRow("discard missing")
+            << "discard_idle_time" << QJsonValue() << true << "is missing or not true or false";
+        QTest::newRow("required null")
+            << "device_id" << QJsonValue(QJsonValue::Null) << false << "is missing or not a text";
         QTest::newRow("interval as digit text")
-            << "screenshot_interval_minutes" << QJsonValue("10") << false;
-        QTest::newRow("interval fractional")
-            << "screenshot_interval_minutes" << QJsonValue(2.5) << false;
-        QTest::newRow("discard as number") << "discard_idle_time" << QJsonValue(1) << false;
-        QTest::newRow("projects as object") << "projects" << QJsonValue(QJsonObject()) << false;
+            << "screenshot_interval_minutes" << QJsonValue("10") << false << "is not a number";
+        QTest::newRow("interval fractional") << "screenshot_interval_minutes" << QJsonValue(2.5)
+                                             << false << "is 2.5, not a whole number";
+        QTest::newRow("interval of a second")
+            << "screenshot_interval_minutes" << QJsonValue(1.0 / 60) << false
+            << "is 0.0166667, not a whole number";
+        QTest::newRow("threshold of 0.01") << "idle_minutes_threshold" << QJsonValue(0.01) << false
+                                           << "is 0.01, not a whole number";
+        QTest::newRow("threshold past exact integers")
+            << "idle_minutes_threshold" << QJsonValue(1e300) << false
+            << "is 1e+300, beyond the whole numbers it can hold";
+        QTest::newRow("discard as number")
+            << "discard_idle_time" << QJsonValue(1) << false << "is missing or not true or false";
+        QTest::newRow("projects as object") << "projects" << QJsonValue(QJsonObject()) << false
+                                            << "is missing or holds a malformed task";
         QTest::newRow("project id as number")
             << "projects"
             << QJsonValue(QJsonArray{QJsonObject{{"project_id", 7}, {"project_name", "A"}}})
-            << false;
+            << false << "is missing or holds a malformed task";
         QTest::newRow("one bad project among good ones")
             << "projects"
             << QJsonValue(QJsonArray{QJsonObject{{"project_id", "a"}, {"project_name", "A"}},
                                      QJsonObject{{"project_id", "b"}}})
-            << false;
-        QTest::newRow("project not an object")
-            << "projects" << QJsonValue(QJsonArray{"a"}) << false;
-        QTest::newRow("optional text mistyped") << "app_timezone" << QJsonValue(7) << false;
+            << false << "is missing or holds a malformed task";
+        QTest::newRow("project not an object") << "projects" << QJsonValue(QJsonArray{"a"}) << false
+                                               << "is missing or holds a malformed task";
+        QTest::newRow("optional text mistyped")
+            << "app_timezone" << QJsonValue(7) << false << "is not a text";
         QTest::newRow("optional integer as text")
-            << "upload_batch_size" << QJsonValue("5") << false;
-        QTest::newRow("optional total fractional")
-            << "today_total_seconds" << QJsonValue(12.25) << false;
+            << "upload_batch_size" << QJsonValue("5") << false << "is not a number";
+        QTest::newRow("optional total fractional") << "today_total_seconds" << QJsonValue(12.25)
+                                                   << false << "is 12.25, not a whole number";
     }
 
     void malformedObjectsFailWhole()
@@ -160,12 +180,17 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QJsonValue, value);
         QFETCH(bool, removeKey);
+        QFETCH(QString, reason);
         QJsonObject object = complete();
         if (removeKey)
             object.remove(key);
         else
             object.insert(key, value);
+        const LogCapture log;
         QVERIFY(!RemoteConfig::fromJson(object));
+        QVERIFY2(log.contains(QStringLiteral("Configuration refused: ") + key + QLatin1Char(' ') +
+                              reason),
+                 qPrintable(log.text()));
     }
 
     void nonObjectTextFails_data()
@@ -187,20 +212,41 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("idleMinutes");
         QTest::addColumn<qint64>("intervalMinutes");
         QTest::addColumn<std::optional<qint64>>("todayTotal");
+        QTest::addColumn<std::optional<qint64>>("batchSize");
         QTest::addColumn<qint64>("expectedIdle");
         QTest::addColumn<qint64>("expectedInterval");
         QTest::addColumn<std::optional<qint64>>("expectedTotal");
+        QTest::addColumn<std::optional<qint64>>("expectedBatch");
         QTest::addColumn<int>("refused");
-        using Total = std::optional<qint64>;
-        QTest::newRow("all sound") << 1LL << 1LL << Total(0) << 1LL << 1LL << Total(0) << 0;
-        QTest::newRow("idle zero") << 0LL << 10LL << Total() << 5LL << 10LL << Total() << 1;
-        QTest::newRow("idle negative") << -1LL << 10LL << Total() << 5LL << 10LL << Total() << 1;
-        QTest::newRow("interval zero") << 3LL << 0LL << Total() << 3LL << 1LL << Total() << 1;
-        QTest::newRow("total negative") << 3LL << 10LL << Total(-1) << 3LL << 10LL << Total() << 1;
+        using N = std::optional<qint64>;
+        const qint64 bound = 1'000'000;
+        const qint64 twoToThe53 = qint64(1) << 53;
+        QTest::newRow("all sound") << 1LL << 1LL << N(0) << N(1) << 1LL << 1LL << N(0) << N(1) << 0;
+        QTest::newRow("the bound is still a setting")
+            << bound << bound << N() << N(10'000) << bound << bound << N() << N(10'000) << 0;
+        // Under a minute the idle threshold is a minute, not the default five.
+        QTest::newRow("idle zero") << 0LL << 10LL << N() << N() << 1LL << 10LL << N() << N() << 1;
+        QTest::newRow("idle negative")
+            << -1LL << 10LL << N() << N() << 1LL << 10LL << N() << N() << 1;
+        QTest::newRow("idle past the bound")
+            << bound + 1 << 10LL << N() << N() << 5LL << 10LL << N() << N() << 1;
+        QTest::newRow("interval zero") << 3LL << 0LL << N() << N() << 3LL << 1LL << N() << N() << 1;
+        QTest::newRow("interval of 2e8 minutes")
+            << 3LL << 200'000'000LL << N() << N() << 3LL << 5LL << N() << N() << 1;
+        QTest::newRow("interval of 2^53 minutes")
+            << 3LL << twoToThe53 << N() << N() << 3LL << 5LL << N() << N() << 1;
+        QTest::newRow("both past the bound")
+            << twoToThe53 << bound + 1 << N() << N() << 5LL << 5LL << N() << N() << 2;
+        QTest::newRow("total negative")
+            << 3LL << 10LL << N(-1) << N() << 3LL << 10LL << N() << N() << 1;
         QTest::newRow("total of a long day")
-            << 3LL << 10LL << Total(90000) << 3LL << 10LL << Total(90000) << 0;
+            << 3LL << 10LL << N(90000) << N() << 3LL << 10LL << N(90000) << N() << 0;
         QTest::newRow("total past any day")
-            << 3LL << 10LL << Total(90001) << 3LL << 10LL << Total() << 1;
+            << 3LL << 10LL << N(90001) << N() << 3LL << 10LL << N() << N() << 1;
+        QTest::newRow("batch of none")
+            << 3LL << 10LL << N() << N(0) << 3LL << 10LL << N() << N() << 1;
+        QTest::newRow("batch past the bound")
+            << 3LL << 10LL << N() << N(twoToThe53) << 3LL << 10LL << N() << N() << 1;
     }
 
     void numbersOutOfRangeAreTakenAsMissing()
@@ -208,15 +254,18 @@ private Q_SLOTS:
         QFETCH(qint64, idleMinutes);
         QFETCH(qint64, intervalMinutes);
         QFETCH(std::optional<qint64>, todayTotal);
+        QFETCH(std::optional<qint64>, batchSize);
         RemoteConfig config = *RemoteConfig::fromJson(requiredOnly());
         config.idleMinutesThreshold = idleMinutes;
         config.screenshotIntervalMinutes = intervalMinutes;
         config.todayTotalSeconds = todayTotal;
+        config.uploadBatchSize = batchSize;
 
         const RemoteConfigLimits::Checked checked = RemoteConfigLimits::check(config);
         QTEST(checked.config.idleMinutesThreshold, "expectedIdle");
         QTEST(checked.config.screenshotIntervalMinutes, "expectedInterval");
         QTEST(checked.config.todayTotalSeconds, "expectedTotal");
+        QTEST(checked.config.uploadBatchSize, "expectedBatch");
         QTEST(int(checked.refusedKeys.size()), "refused");
     }
 };

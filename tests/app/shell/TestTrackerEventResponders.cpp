@@ -101,16 +101,43 @@ private Q_SLOTS:
             !rig.engine.uploadQueue.operations().contains(QStringLiteral("finalHeartbeatTask")));
     }
 
-    void takeoverWhileNotTrackingOnlyTellsTheUser()
+    // A 404 or 409 for the final heartbeat of a session that has already ended: the screen
+    // shows what is true, so nothing is said and whatever runs goes on.
+    void lateTakeoverOfAnEndedSessionSaysNothing_data()
     {
+        QTest::addColumn<bool>("anotherSessionRuns");
+        QTest::addColumn<int>("status");
+        QTest::newRow("nothing runs, 404") << false << 404;
+        QTest::newRow("nothing runs, 409") << false << 409;
+        QTest::newRow("the next session runs, 404") << true << 404;
+        QTest::newRow("the next session runs, 409") << true << 409;
+    }
+
+    void lateTakeoverOfAnEndedSessionSaysNothing()
+    {
+        QFETCH(bool, anotherSessionRuns);
+        QFETCH(int, status);
         ShellTestRig rig;
         FakeShellDialogs dialogs;
-        SessionManager &engine = rig.sessionManager();
+        SessionManager &engine = startTracking(rig);
+        const QUuid ended = engine.currentSession()->id;
+        engine.stopTracking(std::nullopt);
+        if (anotherSessionRuns)
+            engine.startTracking(RemoteProject{QStringLiteral("p1"), QStringLiteral("Payroll")});
+        const std::optional<Session> running = engine.currentSession();
         SessionTakeoverObserver observer(engine, dialogs);
-        Q_EMIT NotificationHub::instance().sessionTakenOverByOtherDevice(QUuid::createUuid(), 404);
-        QTRY_COMPARE(dialogs.shown.size(), 2);
-        QVERIFY(!engine.isTracking());
-        QVERIFY(!engine.lastStatusMessage().has_value());
+
+        Q_EMIT NotificationHub::instance().sessionTakenOverByOtherDevice(ended, status);
+        // The queued notification has been delivered once the event loop has turned.
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join(QLatin1Char(','))));
+        QCOMPARE(engine.isTracking(), anotherSessionRuns);
+        QCOMPARE(engine.currentSession().has_value(), anotherSessionRuns);
+        if (anotherSessionRuns) {
+            QCOMPARE(engine.currentSession()->id, running->id);
+            engine.stopTracking(std::nullopt);
+        }
     }
 
     void signInInvalidatedWithNoWindowOpen()

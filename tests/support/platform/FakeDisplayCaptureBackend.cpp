@@ -26,6 +26,13 @@ DisplayList FakeDisplayCaptureBackend::listDisplays()
 
 DisplayFrame FakeDisplayCaptureBackend::captureDisplay(const DisplayInfo &display)
 {
+    std::function<void()> whileCapturing;
+    {
+        std::lock_guard lock(m_state->mutex);
+        whileCapturing = m_state->whileCapturing;
+    }
+    if (whileCapturing)
+        whileCapturing();
     std::lock_guard lock(m_state->mutex);
     ++m_state->captureCount;
     const int index = static_cast<int>(m_state->displays.indexOf(display));

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 #include <memory>
 #include <mutex>
 
@@ -22,6 +24,8 @@ public:
         int listCount = 0;
         int captureCount = 0;
         int probeCount = 0;
+        // Runs at the start of every capture, outside the lock: a display that is slow to answer.
+        std::function<void()> whileCapturing;
     };
 
     explicit FakeDisplayCaptureBackend(std::shared_ptr<State> state);

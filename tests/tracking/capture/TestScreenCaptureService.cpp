@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <utime.h>
 
@@ -113,8 +114,8 @@ private Q_SLOTS:
     void cappedCaptureSize_data();
     void cappedCaptureSize();
     void scheduleStartsSixtySecondsAfterEachStart();
-    void intervalIsAtLeastOneMinute_data();
-    void intervalIsAtLeastOneMinute();
+    void intervalIsHeldWithinItsRange_data();
+    void intervalIsHeldWithinItsRange();
     void dueTickRunsOnTheCaptureThreadWithoutBeingAsked();
     void settingTheWallClockMovesNoCapture_data();
     void settingTheWallClockMovesNoCapture();
@@ -126,7 +127,8 @@ private Q_SLOTS:
     void probeFailureReportsPermissionLossOnEveryTick();
     void failureAtOneDisplayEndsTheCycleAndKeepsEarlierFiles();
     void unwritableFolderLosesTheFrameAndCaptureGoesOn();
-    void stopWaitsForARunningCycleAndItsCallbacks();
+    void stopWaitsForARunningCallback();
+    void stopDoesNotWaitForACaptureUnderWay();
     void pruning_data();
     void pruning();
     void theThreadSleepsWhileNothingIsScheduled();
@@ -203,16 +205,19 @@ void TestScreenCaptureService::scheduleStartsSixtySecondsAfterEachStart()
     QCOMPARE(rig.service->capturesDirectory(), rig.companyFolder());
 }
 
-void TestScreenCaptureService::intervalIsAtLeastOneMinute_data()
+void TestScreenCaptureService::intervalIsHeldWithinItsRange_data()
 {
     QTest::addColumn<int>("minutes");
     QTest::addColumn<double>("seconds");
     QTest::newRow("zero") << 0 << 60.0;
     QTest::newRow("negative") << -4 << 60.0;
     QTest::newRow("three") << 3 << 180.0;
+    // What the engine passes for 2^53 minutes: every wait computed from it overflowed.
+    QTest::newRow("the largest int") << std::numeric_limits<int>::max() << 60'000'000.0;
+    QTest::newRow("2e8") << 200'000'000 << 60'000'000.0;
 }
 
-void TestScreenCaptureService::intervalIsAtLeastOneMinute()
+void TestScreenCaptureService::intervalIsHeldWithinItsRange()
 {
     QFETCH(int, minutes);
     QFETCH(double, seconds);
@@ -220,6 +225,14 @@ void TestScreenCaptureService::intervalIsAtLeastOneMinute()
     Callbacks callbacks;
     callbacks.start(*rig.service, minutes);
     QCOMPARE(rig.service->intervalSeconds(), seconds);
+
+    // After the first capture the next one is one interval on.
+    rig.clock.advance(60);
+    rig.service->wakeScheduler();
+    QTRY_COMPARE(callbacks.shouldCaptureCalls.load(), 1);
+    QCOMPARE(rig.service->nextCaptureAt(),
+             std::optional<Timestamp>(mayFirst.addingSeconds(60 + seconds)));
+    rig.service->stop();
 }
 
 void TestScreenCaptureService::dueTickRunsOnTheCaptureThreadWithoutBeingAsked()
@@ -456,27 +469,59 @@ void TestScreenCaptureService::unwritableFolderLosesTheFrameAndCaptureGoesOn()
     QCOMPARE(QDir(rig.companyFolder()).entryList(QDir::Files).size(), 2);
 }
 
-void TestScreenCaptureService::stopWaitsForARunningCycleAndItsCallbacks()
+void TestScreenCaptureService::stopWaitsForARunningCallback()
 {
     Rig rig;
     std::atomic<bool> entered{false};
-    std::atomic<int> completed{0};
+    std::atomic<bool> callbackEnded{false};
     rig.service->start(
         sessionId, 5,
         [&] {
             entered = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            callbackEnded = true;
             return true;
         },
-        [] {}, [&](const QStringList &) { ++completed; });
+        [] {}, [](const QStringList &) {});
     std::thread ticker([&] { rig.service->tickNow(); });
     while (!entered)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     rig.service->stop();
-    // The cycle that was running ran to its end, its callback included, before stop() returned.
-    QCOMPARE(completed.load(), 1);
+    // The owner may go once stop() returned: the callback that was running has ended.
+    QVERIFY(callbackEnded.load());
     ticker.join();
     QVERIFY(!rig.service->isScheduled());
+}
+
+void TestScreenCaptureService::stopDoesNotWaitForACaptureUnderWay()
+{
+    Rig rig;
+    std::atomic<bool> capturing{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> captureEnded{false};
+    rig.displays->whileCapturing = [&] {
+        capturing = true;
+        // A display that does not answer, for ten seconds at most.
+        for (int waited = 0; waited < 10'000 && !released; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        captureEnded = true;
+    };
+    Callbacks callbacks;
+    callbacks.start(*rig.service);
+    QSignalSpy announced(&NotificationHub::instance(), &NotificationHub::screenCaptureDidComplete);
+    std::thread ticker([&] { rig.service->tickNow(); });
+    while (!capturing)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    rig.service->stop();
+    QVERIFY2(!captureEnded.load(), "stop() waited for the capture");
+    released = true;
+    ticker.join();
+    // The cycle ran to its end, but nothing of it reached the owner that had stopped it.
+    QCOMPARE(callbacks.shouldCaptureCalls.load(), 1);
+    QCOMPARE(callbacks.completed.load(), 0);
+    QCOMPARE(callbacks.permissionLost.load(), 0);
+    QCOMPARE(announced.size(), 0);
 }
 
 void TestScreenCaptureService::pruning_data()

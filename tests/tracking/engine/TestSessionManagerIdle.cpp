@@ -84,9 +84,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("thresholdSeconds");
         QTest::newRow("no configuration") << std::optional<qint64>() << 300.0;
         QTest::newRow("configured") << std::optional<qint64>(2) << 120.0;
-        // Under a minute no company means: the default, as without one.
-        QTest::newRow("zero is the default") << std::optional<qint64>(0) << 300.0;
-        QTest::newRow("negative is the default") << std::optional<qint64>(-3) << 300.0;
+        // Under a minute is a minute: the default would bill four more idle minutes.
+        QTest::newRow("zero is a minute") << std::optional<qint64>(0) << 60.0;
+        QTest::newRow("negative is a minute") << std::optional<qint64>(-3) << 60.0;
+        QTest::newRow("past any setting is the default")
+            << std::optional<qint64>(qint64(1) << 53) << 300.0;
     }
 
     void thresholdComesFromTheConfiguration()
