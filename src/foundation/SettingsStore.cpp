@@ -125,8 +125,8 @@ void SettingsStore::setString(const QString &key, const QString &value)
 
 void SettingsStore::setInteger(const QString &key, qint64 value)
 {
-    const auto clamped =
-        std::clamp(static_cast<double>(value), -JsonInteger::largestExact, JsonInteger::largestExact);
+    const auto clamped = std::clamp(static_cast<double>(value), -JsonInteger::largestExact,
+                                    JsonInteger::largestExact);
     setValue(key, clamped);
 }
 

@@ -132,7 +132,7 @@ Item {
             dot.opacityChanged.disconnect(record)
             // Only the even levels between full and dim are shown, the dim end among them.
             for (const opacity of shown) {
-                const steps = (1 - opacity) / 0.14
+                const steps = (1 - opacity) / (0.7 / 4)
                 verify(Math.abs(steps - Math.round(steps)) < 1e-6 && opacity >= 0.3 - 1e-6,
                        "opacity " + opacity)
             }
