@@ -85,11 +85,6 @@ QString AppPaths::dataFolderLocation()
     return currentDataFolder();
 }
 
-QString AppPaths::preparePrivateDataFolder()
-{
-    return preparePrivateFolder(currentDataFolder());
-}
-
 QString AppPaths::preparePrivateFolder(const QString &folder)
 {
     const QFileInfo info(folder);

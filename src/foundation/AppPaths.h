@@ -23,8 +23,6 @@ public:
     // 0700, files 0600, also those an earlier version left readable by others. Symbolic links are
     // not followed. Returns what is wrong with the folder (which one, and why) when it cannot
     // hold the application's data; empty when it can.
-    static QString preparePrivateDataFolder();
-    // The same for any folder; the start-up uses the data folder.
     static QString preparePrivateFolder(const QString &folder);
 
     static void setDataFolderOverride(const QString &folder);

@@ -1,6 +1,7 @@
 #include "foundation/SettingsStore.h"
 
 #include "foundation/ConfirmedFileWrite.h"
+#include "foundation/JsonInteger.h"
 #include "foundation/JsonObjectSalvage.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationHub.h"
@@ -12,13 +13,6 @@
 #include <QJsonDocument>
 
 #include <cmath>
-
-namespace {
-
-// JSON numbers are doubles; integers beyond 2^53 would lose digits, so they are refused.
-constexpr double largestExactInteger = 9007199254740992.0;
-
-} // namespace
 
 SettingsStore::SettingsStore(QString filePath)
     : m_filePath(std::move(filePath))
@@ -103,14 +97,7 @@ std::optional<QString> SettingsStore::string(const QString &key) const
 std::optional<qint64> SettingsStore::integer(const QString &key) const
 {
     const QMutexLocker locker(&m_mutex);
-    const QJsonValue value = m_values.value(key);
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number ||
-        std::fabs(number) > largestExactInteger)
-        return std::nullopt;
-    return static_cast<qint64>(number);
+    return JsonInteger::of(m_values.value(key));
 }
 
 std::optional<double> SettingsStore::real(const QString &key) const
@@ -138,8 +125,8 @@ void SettingsStore::setString(const QString &key, const QString &value)
 
 void SettingsStore::setInteger(const QString &key, qint64 value)
 {
-    const auto clamped =
-        std::clamp(static_cast<double>(value), -largestExactInteger, largestExactInteger);
+    const auto clamped = std::clamp(static_cast<double>(value), -JsonInteger::largestExact,
+                                    JsonInteger::largestExact);
     setValue(key, clamped);
 }
 

@@ -35,7 +35,6 @@ public:
     bool followsPhase() const { return m_followsPhase; }
     // A single-shot timer stops before it fires once; its slot may start it again.
     void setSingleShot(bool singleShot) { m_singleShot = singleShot; }
-    bool isSingleShot() const { return m_singleShot; }
 
     // (Re)starts the schedule from now, or from the followed timer's next firing.
     void start();

@@ -1,6 +1,5 @@
 #include "store/SQLiteStore.h"
 
-#include "foundation/AppPaths.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationHub.h"
@@ -193,11 +192,6 @@ void SQLiteStore::replaceDamagedDatabase()
 }
 
 SQLiteStore::~SQLiteStore() = default;
-
-QString SQLiteStore::defaultDatabasePath()
-{
-    return AppPaths::filePath(QString::fromLatin1(databaseFileName));
-}
 
 bool SQLiteStore::isOpen() const
 {

@@ -81,9 +81,6 @@ public:
     SQLiteStore(const SQLiteStore &) = delete;
     SQLiteStore &operator=(const SQLiteStore &) = delete;
 
-    // The database file in the application's data folder.
-    static QString defaultDatabasePath();
-
     QString databasePath() const { return m_databasePath; }
     bool isOpen() const;
 

@@ -116,18 +116,6 @@ QJsonObject StrictJsonReader::requiredObject(const QString &key)
     return value.toObject();
 }
 
-std::optional<QJsonObject> StrictJsonReader::optionalObject(const QString &key)
-{
-    const std::optional<QJsonValue> value = presentOrAbsent(key);
-    if (!m_ok || !value)
-        return std::nullopt;
-    if (!value->isObject()) {
-        m_ok = false;
-        return std::nullopt;
-    }
-    return value->toObject();
-}
-
 QJsonArray StrictJsonReader::requiredArray(const QString &key)
 {
     const QJsonValue value = present(key);

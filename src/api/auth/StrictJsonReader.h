@@ -30,9 +30,6 @@ public:
     bool requiredBoolean(const QString &key);
 
     QJsonObject requiredObject(const QString &key);
-    // The value under the key when it is present and not null; a value of another type than an
-    // object fails the reader.
-    std::optional<QJsonObject> optionalObject(const QString &key);
 
     QJsonArray requiredArray(const QString &key);
     std::optional<QJsonArray> optionalArray(const QString &key);

@@ -72,7 +72,6 @@ public:
     SettingsStore &settings() { return *m_settings; }
     AppStateManager *appState() const { return m_appState.get(); }
     SessionManager *sessionManager() const { return m_sessionManager.get(); }
-    UploadService *uploadService() const { return m_uploads.get(); }
     ThemeManager *themeManager() const { return m_theme.get(); }
     // The tracker tab's services, made on first use (after the state and the engine exist).
     TrackerServices &trackerServices();

@@ -1,5 +1,6 @@
 #include "tracking/model/StrictJson.h"
 
+#include "foundation/JsonInteger.h"
 #include "foundation/UuidText.h"
 
 #include <cmath>
@@ -7,19 +8,6 @@
 namespace StrictJson {
 
 namespace {
-
-constexpr double largestExactInteger = 9007199254740992.0;
-
-std::optional<qint64> integerOf(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number ||
-        std::fabs(number) > largestExactInteger)
-        return std::nullopt;
-    return static_cast<qint64>(number);
-}
 
 std::optional<Timestamp> referenceDateOf(const QJsonValue &value)
 {
@@ -61,7 +49,7 @@ std::optional<double> requiredNumber(const QJsonObject &object, const QString &k
 
 std::optional<qint64> requiredInteger(const QJsonObject &object, const QString &key)
 {
-    return integerOf(object.value(key));
+    return JsonInteger::of(object.value(key));
 }
 
 std::optional<Timestamp> requiredReferenceDate(const QJsonObject &object, const QString &key)
@@ -73,7 +61,7 @@ std::optional<std::optional<qint64>> optionalInteger(const QJsonObject &object, 
 {
     if (isAbsent(object, key))
         return std::optional<qint64>();
-    const auto value = integerOf(object.value(key));
+    const auto value = JsonInteger::of(object.value(key));
     if (!value)
         return std::nullopt;
     return value;

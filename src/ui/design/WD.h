@@ -59,8 +59,6 @@ public:
     // whether it was handed to the system.
     Q_INVOKABLE static bool openProductSite();
 
-    Q_INVOKABLE static WDPalette paletteByID(const QString &id) { return WDPalette::byID(id); }
-
     WDPalette currentPalette() const { return palette(); }
     QVariantList paletteList() const;
 

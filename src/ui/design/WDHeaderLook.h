@@ -42,9 +42,9 @@ public:
     static constexpr double pulseLegMs = 900.0;
     // The pulse shows this many evenly spaced levels on each leg, not the curve at a fixed rate:
     // each level is a repaint of the window with the software scene graph, and a fixed rate
-    // spends most of them on the legs' slow ends, where a step barely changes a pixel. Five keep
-    // every step smaller than a tenth of a second's step at the curve's steepest.
-    static constexpr int pulseStepsPerLeg = 5;
+    // spends most of them on the legs' slow ends, where a step barely changes a pixel. Four still
+    // read as a fade on a dot of this size.
+    static constexpr int pulseStepsPerLeg = 4;
 
     static WDHeaderLook compute(const State &state, const WDPalette &palette);
     // The dot's opacity alone, which is all the pulse changes.

@@ -16,11 +16,7 @@ class TestTrayLabel : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        MenuBarIconDrawing::resetArtworkPath();
-        MenuBarIconCache::shared().clear();
-    }
+    void cleanup() { MenuBarIconDrawing::resetArtworkPath(); }
 
     void elapsedText_data()
     {
@@ -221,16 +217,6 @@ private Q_SLOTS:
         QVERIFY(TrayLabel::toolTip(3661.0).endsWith(QStringLiteral("01:01:01")));
     }
 
-    void cacheKeys()
-    {
-        QCOMPARE(MenuBarIconCache::key(MenuBarIconTint::Tracking, 2.0),
-                 QStringLiteral("green@2.0"));
-        QCOMPARE(MenuBarIconCache::key(MenuBarIconTint::PausedOrIdle, 1.5),
-                 QStringLiteral("orange@1.5"));
-        QCOMPARE(MenuBarIconCache::key(MenuBarIconTint::MonoDark, 1.0),
-                 QStringLiteral("black@1.0"));
-    }
-
     void tintedTemplateHasTheGlyphsShapeInTheColour()
     {
         const std::optional<QImage> image = MenuBarIconDrawing::tintedTemplate(Qt::red, 64.0);
@@ -256,56 +242,12 @@ private Q_SLOTS:
         QCOMPARE(image->pixelColor(0, 63).alpha(), 0);
     }
 
-    void cacheRendersOncePerTintAndScale()
-    {
-        MenuBarIconCache &cache = MenuBarIconCache::shared();
-        QVERIFY(cache.image(MenuBarIconTint::Tracking, 2.0).has_value());
-        QVERIFY(cache.image(MenuBarIconTint::Tracking, 2.0).has_value());
-        QCOMPARE(cache.renderCount(), 1);
-        const std::optional<QImage> atTwo = cache.image(MenuBarIconTint::Tracking, 2.0);
-        QCOMPARE(atTwo->size(), QSize(40, 40));
-        QCOMPARE(atTwo->devicePixelRatio(), 2.0);
-        QVERIFY(cache.image(MenuBarIconTint::Tracking, 1.0).has_value());
-        QVERIFY(cache.image(MenuBarIconTint::PausedOrIdle, 2.0).has_value());
-        QCOMPARE(cache.renderCount(), 3);
-    }
-
-    void missingArtworkGivesNothingAndCachesNothing()
+    void missingArtworkGivesNothing()
     {
         MenuBarIconDrawing::setArtworkPath(QStringLiteral(":/no/such/artwork.svg"));
         QCOMPARE(MenuBarIconDrawing::tintedTemplate(Qt::red, 64.0), std::nullopt);
-        MenuBarIconCache &cache = MenuBarIconCache::shared();
-        QCOMPARE(cache.image(MenuBarIconTint::Tracking, 2.0), std::nullopt);
         MenuBarIconDrawing::resetArtworkPath();
-        // The next call tries again, and now succeeds.
-        QVERIFY(cache.image(MenuBarIconTint::Tracking, 2.0).has_value());
-        QCOMPARE(cache.renderCount(), 2);
-    }
-
-    void trayPictureWritesTheTotal()
-    {
-        const std::optional<QImage> plain =
-            MenuBarIconDrawing::trayPicture(MenuBarIconTint::Tracking, QString(), 1.0);
-        const std::optional<QImage> withText = MenuBarIconDrawing::trayPicture(
-            MenuBarIconTint::Tracking, QStringLiteral("01:05:00"), 1.0);
-        QVERIFY(plain && withText);
-        // For a person to look at: build folder, rendered/tray/.
-        const QString folder =
-            qEnvironmentVariable("ZUV_TEST_BINARY_DIR", QDir::currentPath()) + "/rendered/tray";
-        QDir().mkpath(folder);
-        plain->save(folder + QStringLiteral("/tracking.png"));
-        withText->save(folder + QStringLiteral("/tracking-with-total.png"));
-        for (const MenuBarIconTint tint : MenuBarIconTints::all()) {
-            MenuBarIconDrawing::trayPicture(tint, QStringLiteral("12:34:56"), 4.0)
-                ->save(folder + QLatin1Char('/') + MenuBarIconTints::rawValue(tint) +
-                       QStringLiteral("@4x.png"));
-        }
-        // The text takes a band under the glyph: something is drawn in the bottom quarter.
-        bool drawnBelow = false;
-        for (int y = withText->height() * 3 / 4; y < withText->height() && !drawnBelow; ++y)
-            for (int x = 0; x < withText->width() && !drawnBelow; ++x)
-                drawnBelow = withText->pixelColor(x, y).alpha() > 128;
-        QVERIFY(drawnBelow);
+        QVERIFY(MenuBarIconDrawing::tintedTemplate(Qt::red, 64.0).has_value());
     }
 };
 

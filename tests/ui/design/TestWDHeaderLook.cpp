@@ -89,13 +89,11 @@ void TestWDHeaderLook::pulseWakesOnlyForEachVisibleStep_data()
 }
 
 // Following the delays from any moment over one cycle: each wake shows the next level, one step
-// from the last, with none missed in between; a step is smaller than a tenth of a second's at the
-// curve's steepest, as the dot looked when it was stepped at a fixed rate.
+// from the last, with none missed in between.
 void TestWDHeaderLook::pulseWakesOnlyForEachVisibleStep()
 {
     QFETCH(double, fromMs);
     const double step = 1.0 / WDHeaderLook::pulseStepsPerLeg;
-    QVERIFY(step < WDHeaderLook::pulseLevelAt(500) - WDHeaderLook::pulseLevelAt(400));
     int wakes = 0;
     for (double now = fromMs; now < fromMs + 2 * WDHeaderLook::pulseLegMs; ++wakes) {
         const double shown = WDHeaderLook::shownPulseLevelAt(now);

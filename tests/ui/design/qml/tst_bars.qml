@@ -132,7 +132,7 @@ Item {
             dot.opacityChanged.disconnect(record)
             // Only the even levels between full and dim are shown, the dim end among them.
             for (const opacity of shown) {
-                const steps = (1 - opacity) / 0.14
+                const steps = (1 - opacity) / (0.7 / 4)
                 verify(Math.abs(steps - Math.round(steps)) < 1e-6 && opacity >= 0.3 - 1e-6,
                        "opacity " + opacity)
             }
@@ -140,27 +140,6 @@ Item {
             bar.glow = false
             compare(dot.opacity, 1)
             compare(bar.look.dotShadowRadius, 0)
-        }
-
-        // The pulse leaves its native window while any popup of the window is open, since
-        // that window would be drawn over the popup.
-        function test_dotIsCoveredWhileAPopupIsOpen() {
-            const bar = make(header, false, { glow: true })
-            const dot = findChild(bar, "statusDotPulse")
-            verify(!dot.covered)
-            const popup = createTemporaryQmlObject(
-                "import QtQuick.Controls.Basic; Popup { x: 200; y: 100; width: 40; height: 20 }",
-                scene)
-            popup.open()
-            tryVerify(() => dot.covered, 2000)
-            popup.close()
-            tryVerify(() => !dot.covered, 2000)
-            const tip = createTemporaryQmlObject(
-                "import QtQuick.Controls.Basic; ToolTip { text: \"Hint\"; delay: 0 }", scene)
-            tip.open()
-            tryVerify(() => dot.covered, 2000)
-            tip.close()
-            tryVerify(() => !dot.covered, 2000)
         }
 
         function test_pulseStopsWhileWindowHidden() {
