@@ -106,16 +106,24 @@ void AppStateManager::startAuthRestore()
     auto promise = std::make_shared<QPromise<RestoreOutcome>>();
     promise->start();
     auto *watcher = new QFutureWatcher<RestoreOutcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    // Timed here rather than on the restore's thread, which may outlive the clock.
+    const Timestamp started = m_clock.now();
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, started] {
         const RestoreOutcome outcome =
             watcher->future().resultCount() > 0 ? watcher->result() : RestoreOutcome::SignedOut;
         watcher->deleteLater();
+        const double elapsed = m_clock.now() - started;
+        if (elapsed > slowKeychainReadSeconds) {
+            zuvError(lcAuth).noquote()
+                << QStringLiteral("Keychain read took %1s — the user was probably asked to "
+                                  "authorise access")
+                       .arg(elapsed, 0, 'f', 1);
+        }
         applyRestoreOutcome(outcome);
     });
     watcher->setFuture(promise->future());
 
-    std::thread([promise, restore = m_restoreAuth, &clock = m_clock] {
-        const Timestamp started = clock.now();
+    std::thread([promise, restore = m_restoreAuth] {
         RestoreOutcome outcome = RestoreOutcome::SignedOut;
         try {
             const std::optional<bool> authenticated =
@@ -126,13 +134,6 @@ void AppStateManager::startAuthRestore()
                 outcome = RestoreOutcome::SignedIn;
         } catch (...) {
             outcome = RestoreOutcome::SignedOut;
-        }
-        const double elapsed = clock.now() - started;
-        if (elapsed > slowKeychainReadSeconds) {
-            zuvError(lcAuth).noquote()
-                << QStringLiteral("Keychain read took %1s — the user was probably asked to "
-                                  "authorise access")
-                       .arg(elapsed, 0, 'f', 1);
         }
         promise->addResult(outcome);
         promise->finish();
