@@ -25,8 +25,13 @@ public:
 Q_SIGNALS:
     // A capture run finished writing its files for a session.
     void screenCaptureDidComplete(const QUuid &sessionId, const QStringList &filePaths);
-    // The server's total for today, with the day it counts ("yyyy-MM-dd").
-    void serverTodayTotalDidUpdate(qint64 totalSeconds, const QString &date);
+    // The server's total for today, with the day it counts ("yyyy-MM-dd"). When it answered a
+    // session's start or live heartbeat, countedSessionId names that session and countedSeconds
+    // is how much of it the total includes: the tracked seconds that request told. Otherwise the
+    // id is null.
+    void serverTodayTotalDidUpdate(qint64 totalSeconds, const QString &date,
+                                   const QUuid &countedSessionId = QUuid(),
+                                   qint64 countedSeconds = 0);
     // A heartbeat for the session was answered 404 or 409.
     void sessionTakenOverByOtherDevice(const QUuid &sessionId, int statusCode);
     // The refresh token was rejected: the sign-in is over.

@@ -114,9 +114,12 @@ private:
     // Takeover and the server's today total.
     bool handleHeartbeatTakenOver(const QUuid &sessionId, int statusCode);
     // Only while the partition the request was made for is still the current one: another
-    // employee's figure must never show as this one's.
+    // employee's figure must never show as this one's. The answer to a session's start or live
+    // heartbeat names that session and the tracked seconds the request told.
     void postServerTodayTotalIfPresent(const QByteArray &responseBody, const QString &source,
-                                       const QString &partition);
+                                       const QString &partition,
+                                       const QUuid &countedSessionId = QUuid(),
+                                       qint64 countedSeconds = 0);
     void removeUnqueuedCaptures(const QUuid &sessionId);
 
     // Enqueueing and the orphan sweep.

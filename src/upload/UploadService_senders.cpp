@@ -72,6 +72,15 @@ QList<int> acceptedPositions(const QByteArray &body)
     return positions;
 }
 
+// The tracked seconds a heartbeat body tells, exactly as they went out.
+qint64 toldTotalSeconds(const QByteArray &heartbeatBody)
+{
+    return QJsonDocument::fromJson(heartbeatBody)
+        .object()
+        .value(QStringLiteral("total_seconds"))
+        .toInteger();
+}
+
 QString describe(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
@@ -93,7 +102,9 @@ QCoro::Task<> UploadService::uploadStartSession(const UploadTask &task)
     if (!task.jsonPayload)
         throw APIError::decodingFailed();
     const QByteArray response = co_await postJson(StartSessionPayload::path, *task.jsonPayload);
-    postServerTodayTotalIfPresent(response, QStringLiteral("start-session"), m_passPartition);
+    // A start tells no tracked time: the total holds none of the session yet.
+    postServerTodayTotalIfPresent(response, QStringLiteral("start-session"), m_passPartition,
+                                  task.sessionId, 0);
 }
 
 QCoro::Task<> UploadService::uploadQueuedHeartbeat(const UploadTask &task)
@@ -211,7 +222,8 @@ QCoro::Task<bool> UploadService::uploadHeartbeatNow(Session session)
     try {
         const QByteArray response = co_await postJson(HeartbeatPayload::path, body);
         if (self)
-            postServerTodayTotalIfPresent(response, QStringLiteral("heartbeat-direct"), partition);
+            postServerTodayTotalIfPresent(response, QStringLiteral("heartbeat-direct"), partition,
+                                          session.id, toldTotalSeconds(body));
         co_return true;
     } catch (const APIError &error) {
         if (!self)
@@ -258,7 +270,9 @@ void UploadService::removeUnqueuedCaptures(const QUuid &sessionId)
 }
 
 void UploadService::postServerTodayTotalIfPresent(const QByteArray &responseBody,
-                                                  const QString &source, const QString &partition)
+                                                  const QString &source, const QString &partition,
+                                                  const QUuid &countedSessionId,
+                                                  qint64 countedSeconds)
 {
     if (!responseBody.isEmpty() && !QJsonDocument::fromJson(responseBody).isObject()) {
         // The task counts as delivered (the status said so), but an answer nobody can read
@@ -279,5 +293,6 @@ void UploadService::postServerTodayTotalIfPresent(const QByteArray &responseBody
     zuvInfo(lcUpload).noquote() << "server today_total via" << source + QLatin1Char(':')
                                 << QString::number(total->totalSeconds) + QLatin1Char('s') << "@"
                                 << total->date;
-    Q_EMIT NotificationHub::instance().serverTodayTotalDidUpdate(total->totalSeconds, total->date);
+    Q_EMIT NotificationHub::instance().serverTodayTotalDidUpdate(total->totalSeconds, total->date,
+                                                                 countedSessionId, countedSeconds);
 }

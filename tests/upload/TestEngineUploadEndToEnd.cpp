@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -99,6 +100,15 @@ void TestEngineUploadEndToEnd::trackedSessionArrivesWhole()
     QVERIFY(tokens.has_value());
     rig.tokens.saveAuthTokens(*tokens);
 
+    // Work recorded elsewhere today, so that the service's figure, not this device's, is shown.
+    QVERIFY(
+        m_standIn.mergeConfiguration({{QStringLiteral("today_total_seconds"), 3600},
+                                      {QStringLiteral("app_timezone"), QStringLiteral("UTC")}}));
+    const auto restoreConfiguration = qScopeGuard([this] {
+        m_standIn.mergeConfiguration({{QStringLiteral("today_total_seconds"), QJsonValue::Null},
+                                      {QStringLiteral("app_timezone"), QJsonValue::Null}});
+    });
+
     EngineFixture engine;
     prepareTwoDisplaysInUtc(engine);
     const QString captures = QDir(engine.dataFolder).filePath(QStringLiteral("captures"));
@@ -145,10 +155,12 @@ void TestEngineUploadEndToEnd::trackedSessionArrivesWhole()
     engine.captureService->tickNow();
     QVERIFY(m_standIn.waitForRequests(QStringLiteral("POST"), heartbeatPath, 2));
 
-    // 08:10: the first segment closes and its batch goes out.
+    // 08:10: the first segment closes and its batch goes out. Its answer counts the session up
+    // to the heartbeat at 61 s; the day's clock still shows every second tracked since.
     runUntil(650);
     QVERIFY(m_standIn.waitForRequests(QStringLiteral("POST"), batchPath, 1));
     QTRY_VERIFY(!upload.isProcessing());
+    QCOMPARE(manager.todayTotalSeconds(), 3600.0 + 650.0);
     QVERIFY(m_standIn.clearReceivedRequests());
 
     manager.stopTracking(std::nullopt);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTimeZone>
 #include <QTimer>
+#include <QUuid>
 #include <QVariant>
 
 #include <atomic>
@@ -235,6 +236,14 @@ private:
         QString date;
     };
 
+    // How much of one session the server's figures include: the tracked seconds of its start or
+    // live heartbeat that the server last answered.
+    struct ServerCountedSession
+    {
+        QUuid sessionId;
+        double seconds = 0.0;
+    };
+
     // A change at the edge of a session (its start or its end) together with the upload task
     // that tells the service of it; the two are written in one transaction. The store answers
     // for its rows under the company the session was tracked for.
@@ -310,6 +319,9 @@ private:
     // The server's figure, while it belongs to the company and employee signed in now.
     std::optional<ServerTodayTotal> serverTodayTotalOfCurrentEmployee() const;
     void applyServerTodayTotal(const ServerTodayTotal &incoming);
+    void noteServerCountedSession(const QUuid &sessionId, qint64 seconds);
+    // The running session's seconds tracked since the moment the server's figure counts it to.
+    double runningSecondsNotCountedByServer() const;
     void refreshTodayCompletedSeconds();
     void setTodayTotalSeconds(double value);
     QTimeZone apiTimeZone() const;
@@ -406,6 +418,7 @@ private:
     std::optional<ServerTodayTotal> m_serverTodayTotal;
     // The company and employee the server's figure was given for; another's never counts.
     QString m_serverTodayTotalPartition;
+    std::optional<ServerCountedSession> m_serverCountedSession;
 
     // One entry per tracked, unpaused second: whether it had input. Oldest first.
     std::deque<bool> m_last5MinInputBuffer;

@@ -49,7 +49,9 @@ void SessionManager::connectSystemEvents()
     connect(&hub, &NotificationHub::screenCaptureDidComplete, this,
             &SessionManager::handleCaptureComplete, Qt::QueuedConnection);
     connect(&hub, &NotificationHub::serverTodayTotalDidUpdate, this,
-            [this](qint64 totalSeconds, const QString &date) {
+            [this](qint64 totalSeconds, const QString &date, const QUuid &countedSessionId,
+                   qint64 countedSeconds) {
+                noteServerCountedSession(countedSessionId, countedSeconds);
                 applyServerTodayTotal(ServerTodayTotal{totalSeconds, date});
             });
 

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -146,8 +147,31 @@ void SessionManager::applyServerTodayTotal(const ServerTodayTotal &incoming)
                    .arg(incoming.totalSeconds)
                    .arg(static_cast<qint64>(m_todayCompletedSeconds));
     }
-    m_localTotalAtServerAnchor = currentLocalTotal();
+    // The figure counts the running session only as far as the service has heard of it (a
+    // segment batch's answer, say, as far as the last heartbeat); what was tracked since is
+    // carried forward on top of it rather than dropped.
+    m_localTotalAtServerAnchor = currentLocalTotal() - runningSecondsNotCountedByServer();
     recomputeTodayTotalSeconds();
+}
+
+void SessionManager::noteServerCountedSession(const QUuid &sessionId, qint64 seconds)
+{
+    // Only the running session's count is of use; a late answer about an ended one would hide it.
+    if (sessionId.isNull() || !m_currentSession || m_currentSession->id != sessionId)
+        return;
+    m_serverCountedSession = ServerCountedSession{sessionId, static_cast<double>(seconds)};
+}
+
+double SessionManager::runningSecondsNotCountedByServer() const
+{
+    // Without an answer about the running session there is nothing to tell: the figure is taken
+    // as counting it up to now.
+    if (!m_isTracking || !m_currentSession || !m_serverCountedSession ||
+        m_serverCountedSession->sessionId != m_currentSession->id)
+        return 0.0;
+    const double tracked =
+        finiteNonNegative(m_currentSession->totalSecondsForReporting(m_clock.now()));
+    return std::clamp(tracked - m_serverCountedSession->seconds, 0.0, tracked);
 }
 
 void SessionManager::refreshTodayCompletedSeconds()

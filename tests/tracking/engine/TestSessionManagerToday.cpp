@@ -18,9 +18,11 @@ RemoteConfig utcConfig()
     return config;
 }
 
-void postServerTotal(qint64 seconds, const QString &date)
+void postServerTotal(qint64 seconds, const QString &date, const QUuid &countedSessionId = QUuid(),
+                     qint64 countedSeconds = 0)
 {
-    Q_EMIT NotificationHub::instance().serverTodayTotalDidUpdate(seconds, date);
+    Q_EMIT NotificationHub::instance().serverTodayTotalDidUpdate(seconds, date, countedSessionId,
+                                                                 countedSeconds);
 }
 
 // A finished session of the given length, started at the fixture's current time.
@@ -99,6 +101,42 @@ private Q_SLOTS:
         fixture.clock.advance(120.0);
         manager.updateLiveMetrics();
         QCOMPARE(manager.todayTotalSeconds(), shownTwoMinutesLater);
+    }
+
+    void aLaterFigureCarriesForwardWhatTheServiceHasNotHeardYet_data()
+    {
+        QTest::addColumn<bool>("heartbeatOfRunningSession");
+        QTest::addColumn<qint64>("batchFigure");
+        QTest::addColumn<double>("shownAfterHeartbeat");
+        QTest::addColumn<double>("shownAfterBatch");
+
+        // The batch's figure counts the session up to the heartbeat, 20 s ago.
+        QTest::newRow("batch after a heartbeat") << true << qint64(5300) << 5305.0 << 5320.0;
+        // The service's figure wins even when lower, carried forward the same way.
+        QTest::newRow("service holds less") << true << qint64(5000) << 5305.0 << 5020.0;
+        // Nothing is known of how far another session's count reaches into this one.
+        QTest::newRow("heartbeat of another session") << false << qint64(5300) << 5300.0 << 5300.0;
+    }
+
+    // A heartbeat sent at 300 s of a session is answered at 305 s, a segment batch at 320 s.
+    void aLaterFigureCarriesForwardWhatTheServiceHasNotHeardYet()
+    {
+        QFETCH(bool, heartbeatOfRunningSession);
+        QFETCH(qint64, batchFigure);
+
+        EngineFixture fixture;
+        SessionManager &manager = fixture.createManager();
+        manager.applyConfig(utcConfig());
+        manager.startTracking(payroll);
+        const QUuid counted =
+            heartbeatOfRunningSession ? manager.currentSession()->id : QUuid::createUuid();
+        fixture.clock.advance(305.0);
+        postServerTotal(5300, QStringLiteral("2025-12-09"), counted, 300);
+        QTEST(manager.todayTotalSeconds(), "shownAfterHeartbeat");
+
+        fixture.clock.advance(15.0);
+        postServerTotal(batchFigure, QStringLiteral("2025-12-09"));
+        QTEST(manager.todayTotalSeconds(), "shownAfterBatch");
     }
 
     // Two people taking turns at one computer: the colleague's total holds nothing of the first
