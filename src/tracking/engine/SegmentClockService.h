@@ -18,8 +18,11 @@ class SettingsStore;
 
 // Cuts the tracked time into the ten-minute segments of the API time zone's day. While a session
 // is tracked it asks the session manager once a second what the last second held, adds that to
-// the open segment's counters, writes them to the store every 60 ticks and, when the time falls
-// into another segment, writes the finished one and has the closed segments queued for upload.
+// the open segment's counters, writes them to the store whenever the session manager is about to
+// store how far the session was tracked (every ten seconds of tracking, and at a pause or a
+// sleep) and at least every 60 ticks, and, when the time falls into another segment, writes the
+// finished one and has the closed segments queued for upload. A crash thus loses no more of the
+// segment's counts than of the session's billed time, give or take the second being counted.
 //
 // Its tick is also the only driver of the session manager's per-second activity accounting, so
 // the session's activity score advances only while this clock runs.

@@ -224,6 +224,10 @@ Q_SIGNALS:
     void last5MinActivityRateChanged();
     void lastStatusMessageChanged();
     void screenRecordingPermissionLostChanged();
+    // Just before the engine stores how far the running session was tracked (its heartbeat mark,
+    // or the interval a pause or a sleep closes). Whoever counts the session's activity stores
+    // its counts first, so that a crash afterwards keeps no more tracked time than activity.
+    void aboutToSaveTrackedTime();
 
 private:
     // True, and logged, when starts are held.

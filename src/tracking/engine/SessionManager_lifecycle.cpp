@@ -91,6 +91,7 @@ void SessionManager::pauseTracking()
     m_activityTracker.stop();
 
     const Timestamp now = m_clock.now();
+    Q_EMIT aboutToSaveTrackedTime();
     closeCurrentInterval(now);
     setIsPaused(true);
     updateCaptureEligibility();

@@ -132,6 +132,7 @@ void SessionManager::pauseForSystemSleep(Timestamp sleptAt)
     m_activityTracker.stop();
     stopTicker();
 
+    Q_EMIT aboutToSaveTrackedTime();
     closeCurrentInterval(sleptAt);
     setIsPaused(true);
     updateCaptureEligibility();

@@ -54,7 +54,9 @@ void SessionManager::updateLiveMetrics()
     if (++m_heartbeatTick < snapshotsPerHeartbeatMark)
         return;
     m_heartbeatTick = 0;
-    m_heartbeat.record(m_currentSession->id, m_clock.now());
+    const QUuid sessionId = m_currentSession->id;
+    Q_EMIT aboutToSaveTrackedTime();
+    m_heartbeat.record(sessionId, m_clock.now());
 }
 
 void SessionManager::recordLast5MinInput(bool hadInput)

@@ -79,8 +79,13 @@ private Q_SLOTS:
         QCOMPARE(manager.interruptedSession()->mouseCount, 5);
         const std::optional<Timestamp> mark = TrackingHeartbeat(fixture.settings).load(sessionId);
         QVERIFY(mark);
-        // Marks are written every 60 tracked seconds; the last one before the kill.
+        // Marks are written every ten tracked seconds; the last one before the kill.
         QVERIFY(*mark >= fixture.at(120) && *mark <= fixture.at(childTicks));
+        // The open segment was stored with the mark: the kill took no more activity than time,
+        // but for the second being counted when the mark was written.
+        const auto segment = fixture.store->activitySegment(QStringLiteral("2025-12-09"), 48);
+        QVERIFY(segment);
+        QVERIFY(segment->nonIdleSeconds >= static_cast<qint64>(*mark - fixture.at(0)) - 1);
 
         manager.resumeInterruptedSession();
         const Session resumed = *manager.currentSession();
