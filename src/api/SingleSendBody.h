@@ -24,14 +24,12 @@ public:
     bool reset() override { return seek(0); }
     bool atEnd() const override { return pos() >= m_bytes.size(); }
 
-    // True once any byte has been handed out.
-    bool wasRead() const { return m_wasRead; }
-
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     const QByteArray m_bytes;
+    // Set once any byte has been handed out.
     bool m_wasRead = false;
 };
