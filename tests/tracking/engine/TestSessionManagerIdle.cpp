@@ -87,8 +87,8 @@ private Q_SLOTS:
         // Under a minute is a minute: the default would bill four more idle minutes.
         QTest::newRow("zero is a minute") << std::optional<qint64>(0) << 60.0;
         QTest::newRow("negative is a minute") << std::optional<qint64>(-3) << 60.0;
-        QTest::newRow("past any setting is the default")
-            << std::optional<qint64>(qint64(1) << 53) << 300.0;
+        QTest::newRow("past any setting is the bound")
+            << std::optional<qint64>(qint64(1) << 53) << 60'000'000.0;
     }
 
     void thresholdComesFromTheConfiguration()
