@@ -311,6 +311,25 @@ private Q_SLOTS:
         QCOMPARE(billedSeconds(fixture), billed);
     }
 
+    // Input only the system saw, then no answers: idle from that input, once past the threshold.
+    void unansweredSystemReadingKeepsTheWorkedHour()
+    {
+        EngineFixture fixture;
+        fixture.systemIdleTime.setIgnoresIdleInhibitors(true);
+        SessionManager &manager = startSession(fixture, EngineFixture::config("stop", true));
+        QVERIFY(fixture.settleIdleDetector());
+        fixture.clock.set(fixture.at(10));
+        QVERIFY(fixture.pushInput(RawInputEvent::Type::KeyDown));
+        fixture.clock.set(fixture.at(3600));
+        fixture.pollIdle();
+        fixture.systemIdleTime.setSeconds(std::nullopt);
+        for (const double at : {3605.0, 3900.0}) {
+            fixture.clock.set(fixture.at(at));
+            fixture.pollIdle();
+        }
+        QCOMPARE(manager.currentSession()->idleDiscardCutoffAt, fixture.at(3600));
+    }
+
     void noInputSinceTheStartDiscardsTheWholeInterval()
     {
         EngineFixture fixture;
