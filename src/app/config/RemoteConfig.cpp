@@ -76,6 +76,11 @@ QString integerRefusal(const QJsonObject &object, const QString &key, bool requi
     return QStringLiteral("is %1, beyond the whole numbers it can hold").arg(number);
 }
 
+void logRefused(const QString &why)
+{
+    zuvError(lcSession).noquote() << QStringLiteral("Configuration refused: ") + why;
+}
+
 // A configuration that fails is refused whole; the log says which of its keys made it fail.
 void logRefusal(const QJsonObject &object)
 {
@@ -101,8 +106,27 @@ void logRefusal(const QJsonObject &object)
         if (!optionalString(object, key))
             reasons.append(key + QStringLiteral(" is not a text"));
     }
-    zuvError(lcSession).noquote() << QStringLiteral("Configuration refused: ") +
-                                         reasons.join(QStringLiteral("; "));
+    logRefused(reasons.join(QStringLiteral("; ")));
+}
+
+// The object a text holds; none, with why in the log, when it holds none. The text itself stays
+// out of the log: an answer may carry anything.
+std::optional<QJsonObject> parsedObject(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError) {
+        logRefused(QStringLiteral("the answer is not JSON (%1 at byte %2 of %3)")
+                       .arg(error.errorString())
+                       .arg(error.offset)
+                       .arg(text.size()));
+        return std::nullopt;
+    }
+    if (!document.isObject()) {
+        logRefused(QStringLiteral("the answer is not a JSON object"));
+        return std::nullopt;
+    }
+    return document.object();
 }
 
 template<typename T>
@@ -162,11 +186,21 @@ std::optional<RemoteConfig> RemoteConfig::fromJson(const QJsonObject &object)
 
 std::optional<RemoteConfig> RemoteConfig::fromJson(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> object = parsedObject(json);
+    return object ? fromJson(*object) : std::nullopt;
+}
+
+std::optional<RemoteConfig> RemoteConfig::fromAnswer(const QByteArray &body)
+{
+    const std::optional<QJsonObject> answer = parsedObject(body);
+    if (!answer)
         return std::nullopt;
-    return fromJson(document.object());
+    const QJsonValue data = answer->value(QStringLiteral("data"));
+    if (!data.isObject()) {
+        logRefused(QStringLiteral("the answer holds no \"data\" object"));
+        return std::nullopt;
+    }
+    return fromJson(data.toObject());
 }
 
 QJsonObject RemoteConfig::toJson() const

@@ -34,6 +34,9 @@ struct RemoteConfig
     // fails the whole configuration. Missing or null optional keys are absent values.
     static std::optional<RemoteConfig> fromJson(const QJsonObject &object);
     static std::optional<RemoteConfig> fromJson(const QByteArray &json);
+    // The configuration under "data" in the service's answer. Every refusal, a text that is not
+    // JSON included, says why in the log.
+    static std::optional<RemoteConfig> fromAnswer(const QByteArray &body);
 
     // Every field under its key; absent optional fields are left out, never written as null.
     QJsonObject toJson() const;

@@ -2,16 +2,16 @@
 
 #include "foundation/Log.h"
 
+#include <algorithm>
+
 namespace {
 
-// Minutes under one minute become one minute; past the range, the default applies.
-void checkMinutes(qint64 &minutes, qint64 defaultMinutes, const char *key, QStringList &refused)
+// Minutes out of the range become its nearer end: a company that sends a huge number means "never",
+// which the bound keeps, where the default would pause and capture every few minutes.
+void checkMinutes(qint64 &minutes, const char *key, QStringList &refused)
 {
-    qint64 used = minutes;
-    if (minutes < RemoteConfigLimits::minimumMinutes)
-        used = RemoteConfigLimits::minimumMinutes;
-    else if (minutes > RemoteConfigLimits::maximumMinutes)
-        used = defaultMinutes;
+    const qint64 used =
+        std::clamp(minutes, RemoteConfigLimits::minimumMinutes, RemoteConfigLimits::maximumMinutes);
     if (used == minutes)
         return;
     refused.append(
@@ -33,10 +33,8 @@ void checkOptional(std::optional<qint64> &value, qint64 lowest, qint64 highest, 
 RemoteConfigLimits::Checked RemoteConfigLimits::check(RemoteConfig config)
 {
     QStringList refused;
-    checkMinutes(config.idleMinutesThreshold, defaultIdleMinutesThreshold, "idle_minutes_threshold",
-                 refused);
-    checkMinutes(config.screenshotIntervalMinutes, defaultScreenshotIntervalMinutes,
-                 "screenshot_interval_minutes", refused);
+    checkMinutes(config.idleMinutesThreshold, "idle_minutes_threshold", refused);
+    checkMinutes(config.screenshotIntervalMinutes, "screenshot_interval_minutes", refused);
     checkOptional(config.todayTotalSeconds, 0, longestDaySeconds, "today_total_seconds", refused);
     checkOptional(config.uploadBatchSize, minimumUploadBatchSize, maximumUploadBatchSize,
                   "upload_batch_size", refused);

@@ -8,8 +8,9 @@
 // company means (an idle threshold of zero seconds would call every pause between two keystrokes
 // idleness and cut the time out of the session; an interval of 2^53 minutes overflows every wait
 // computed from it); each number has a range, and the log says which key was refused. An idle
-// threshold or an interval under a minute is raised to one minute; any other value out of its
-// range is taken as missing, so its default applies.
+// threshold or an interval out of its range is moved to the range's nearer end (under a minute is
+// a minute, "never" is the bound); any other value out of its range is taken as missing, so its
+// default applies.
 class RemoteConfigLimits
 {
 public:

@@ -34,11 +34,15 @@ ShellDialogs::IdleAnswer MessageBoxDialogs::askIdleDecision()
     applyBrandIcon(box);
     QPushButton *continueButton =
         box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("Stop"), QMessageBox::RejectRole);
+    // Not the reject role: the box would take that button for Escape and for closing the window.
+    // With no such button it ignores both, so only a button ends it.
+    QPushButton *stopButton = box.addButton(QStringLiteral("Stop"), QMessageBox::DestructiveRole);
     box.setDefaultButton(continueButton);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
-    return box.clickedButton() == continueButton ? IdleAnswer::Continue : IdleAnswer::Stop;
+    if (box.clickedButton() == continueButton)
+        return IdleAnswer::Continue;
+    return box.clickedButton() == stopButton ? IdleAnswer::Stop : IdleAnswer::None;
 }
 
 void MessageBoxDialogs::showSessionTakenOver()

@@ -17,11 +17,15 @@ public:
     {
         Continue,
         Stop,
+        // The alert went without a button picked (the application quits under it): the session
+        // stays as it is, in its idle pause.
+        None,
     };
 
     // Brings the application in front of the others (its visible window, if any).
     virtual void activateApplication() = 0;
-    // "You are idle": Continue (the default) or Stop.
+    // "You are idle": Continue (the default) or Stop. Escape and the window's close button pick
+    // neither: ending a session is never an answer to a key that means "not now".
     virtual IdleAnswer askIdleDecision() = 0;
     // "Session resumed on another device", answered with OK.
     virtual void showSessionTakenOver() = 0;

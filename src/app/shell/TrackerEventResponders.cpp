@@ -27,7 +27,7 @@ void IdleDecisionHandler::operator()() const
         return;
     if (answer == ShellDialogs::IdleAnswer::Continue)
         m_sessionManager->resumeTracking(); // also clears the idle flags
-    else
+    else if (answer == ShellDialogs::IdleAnswer::Stop)
         m_sessionManager->stopTracking(QStringLiteral("idle"));
 }
 

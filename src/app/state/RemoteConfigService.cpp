@@ -101,11 +101,7 @@ QCoro::Task<RemoteConfig> RemoteConfigService::performFetchBody(FetchOwner owner
     call.retryOnUnauthorized = true;
     const QByteArray body = co_await m_api.send(std::move(call));
 
-    const std::optional<QJsonObject> answer = jsonObject(body);
-    if (!answer || !answer->value(QStringLiteral("data")).isObject())
-        throw APIError::decodingFailed();
-    const std::optional<RemoteConfig> config =
-        RemoteConfig::fromJson(answer->value(QStringLiteral("data")).toObject());
+    const std::optional<RemoteConfig> config = RemoteConfig::fromAnswer(body);
     if (!config)
         throw APIError::decodingFailed();
     if (!self)

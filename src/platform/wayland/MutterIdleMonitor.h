@@ -6,10 +6,11 @@
 
 #include <atomic>
 
-// GNOME's idle time, from Mutter's org.gnome.Mutter.IdleMonitor on the session bus (GNOME's
-// compositor offers no Wayland idle protocol). Each reading is one call with a short time-out,
-// so a hung shell never holds the idle poll for long. The monitor counts input only: the
-// desktop's idle inhibitors hold back its idle watches, never the idle time it reports.
+// GNOME's idle time, from Mutter's org.gnome.Mutter.IdleMonitor on the session bus (older GNOME
+// offers no Wayland idle protocol; a newer one that does is still read here). Each reading is one
+// call with a short time-out, so a hung shell never holds the idle poll for long. The monitor
+// counts input only: the desktop's idle inhibitors hold back its idle watches, never the idle time
+// it reports.
 class MutterIdleMonitor final : public IdleTimeSource
 {
 public:

@@ -46,6 +46,8 @@ public:
     // nothing when not running.
     void stop();
     bool isRunning() const;
+    // The clock every time of the tracker's is read from.
+    const Clock &clock() const { return m_clock; }
 
     // Zeroes every counter and forgets the last input time. Does not touch the stream.
     void reset();

@@ -92,14 +92,39 @@ std::optional<double> IdleDetector::secondsSinceLastInput() const
             return system && *system < *seconds ? system : seconds;
         }
     }
-    return m_systemIdleTime.secondsSinceLastInput();
+    return systemIdleSeconds();
 }
 
 std::optional<double> IdleDetector::inputOnlySystemIdleSeconds() const
 {
     if (!m_systemIdleTime.ignoresIdleInhibitors())
         return std::nullopt;
-    return m_systemIdleTime.secondsSinceLastInput();
+    return systemIdleSeconds();
+}
+
+std::optional<Timestamp> IdleDetector::inputOnlySystemLastInputAt() const
+{
+    if (!m_systemIdleTime.ignoresIdleInhibitors())
+        return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    return m_lastSystemInputAt;
+}
+
+std::optional<double> IdleDetector::systemIdleSeconds() const
+{
+    // Asked outside the lock: the answer is a round trip to the display server.
+    const std::optional<double> answer = m_systemIdleTime.secondsSinceLastInput();
+    const Timestamp now = m_tracker.clock().now();
+    std::lock_guard lock(m_mutex);
+    if (answer) {
+        // A reading that is not a number tells no moment; it is passed on as it came.
+        if (*answer >= 0.0)
+            m_lastSystemInputAt = now.addingSeconds(-*answer);
+        return answer;
+    }
+    if (!m_lastSystemInputAt)
+        return std::nullopt;
+    return std::max(0.0, now - *m_lastSystemInputAt);
 }
 
 std::optional<double> IdleDetector::lastMeasuredIdleSeconds() const

@@ -37,13 +37,14 @@ void SessionManager::handleIdleDetected()
 Timestamp SessionManager::idleCutoff(Timestamp now) const
 {
     // The last input time is only current while the input stream runs. Input that only the
-    // system saw (a remote desktop, say) is worked time as well, so the later of the two counts.
+    // system saw (a remote desktop, say) is worked time as well, so the later of the two counts;
+    // the system's is the one the poll that saw idleness measured, as a fresh reading may not
+    // answer (and would hold this thread for its round trip).
     if (m_activityTracker.isRunning()) {
         if (const std::optional<Timestamp> lastInput = m_activityTracker.latestInputAt()) {
-            const std::optional<double> systemIdle = m_idleDetector.inputOnlySystemIdleSeconds();
-            if (systemIdle && *systemIdle >= 0.0)
-                return std::max(*lastInput, now.addingSeconds(-*systemIdle));
-            return *lastInput;
+            const std::optional<Timestamp> systemInput =
+                m_idleDetector.inputOnlySystemLastInputAt();
+            return systemInput ? std::max(*lastInput, *systemInput) : *lastInput;
         }
     }
     // Without it, the measured idle time still tells when the user stopped; falling back to the

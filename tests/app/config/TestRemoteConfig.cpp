@@ -196,15 +196,21 @@ private Q_SLOTS:
     void nonObjectTextFails_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("array") << QByteArray("[]");
-        QTest::newRow("not json") << QByteArray("{\"device_id\":");
-        QTest::newRow("empty") << QByteArray();
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("array") << QByteArray("[]") << "not a JSON object";
+        QTest::newRow("not json") << QByteArray("{\"device_id\":") << "not JSON";
+        QTest::newRow("empty") << QByteArray() << "not JSON";
+        QTest::newRow("nested 200,000 deep") << QByteArray(200'000, '[') << "not JSON";
     }
 
     void nonObjectTextFails()
     {
         QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
         QVERIFY(!RemoteConfig::fromJson(text));
+        const LogCapture log;
+        QVERIFY(!RemoteConfig::fromAnswer(text));
+        QVERIFY(log.contains(QStringLiteral("Configuration refused: the answer is ") + reason));
     }
 
     void numbersOutOfRangeAreTakenAsMissing_data()
@@ -229,14 +235,14 @@ private Q_SLOTS:
         QTest::newRow("idle negative")
             << -1LL << 10LL << N() << N() << 1LL << 10LL << N() << N() << 1;
         QTest::newRow("idle past the bound")
-            << bound + 1 << 10LL << N() << N() << 5LL << 10LL << N() << N() << 1;
+            << bound + 1 << 10LL << N() << N() << bound << 10LL << N() << N() << 1;
         QTest::newRow("interval zero") << 3LL << 0LL << N() << N() << 3LL << 1LL << N() << N() << 1;
         QTest::newRow("interval of 2e8 minutes")
-            << 3LL << 200'000'000LL << N() << N() << 3LL << 5LL << N() << N() << 1;
+            << 3LL << 200'000'000LL << N() << N() << 3LL << bound << N() << N() << 1;
         QTest::newRow("interval of 2^53 minutes")
-            << 3LL << twoToThe53 << N() << N() << 3LL << 5LL << N() << N() << 1;
+            << 3LL << twoToThe53 << N() << N() << 3LL << bound << N() << N() << 1;
         QTest::newRow("both past the bound")
-            << twoToThe53 << bound + 1 << N() << N() << 5LL << 5LL << N() << N() << 2;
+            << twoToThe53 << bound + 1 << N() << N() << bound << bound << N() << N() << 2;
         QTest::newRow("total negative")
             << 3LL << 10LL << N(-1) << N() << 3LL << 10LL << N() << N() << 1;
         QTest::newRow("total of a long day")

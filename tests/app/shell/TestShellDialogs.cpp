@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 // The notice about local data that cannot be saved: shown without blocking, one at a time.
@@ -14,6 +16,23 @@ public:
     static void initMain() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
 
 private Q_SLOTS:
+    // Escape and closing the window leave the idle question open: neither stops the session.
+    void idleQuestionIgnoresEscapeAndClosing()
+    {
+        MessageBoxDialogs dialogs;
+        QTimer gestures;
+        connect(&gestures, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                box->close();
+                QVERIFY(box->isVisible());
+                box->defaultButton()->click();
+            }
+        });
+        gestures.start(10);
+        QCOMPARE(dialogs.askIdleDecision(), ShellDialogs::IdleAnswer::Continue);
+    }
+
     void noticeNeitherBlocksNorStacks()
     {
         MessageBoxDialogs dialogs;

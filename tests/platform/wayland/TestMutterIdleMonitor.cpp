@@ -1,9 +1,11 @@
+#include "FakeIdleCompositor.h"
 #include "FakeMutterIdleMonitor.h"
 #include "platform/wayland/MutterIdleMonitor.h"
 #include "platform/wayland/WaylandIdleTimeSource.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <future>
@@ -62,7 +64,7 @@ void TestMutterIdleMonitor::aMonitorThatIsGoneOrHangsTellsNothing()
 void TestMutterIdleMonitor::isChosenWhenTheCompositorOffersNoIdleProtocol_data()
 {
     QTest::addColumn<bool>("mutterRuns");
-    QTest::newRow("GNOME") << true;
+    QTest::newRow("GNOME, whose compositor offers ext_idle_notifier_v1 too") << true;
     QTest::newRow("a compositor with no idle time at all") << false;
 }
 
@@ -70,7 +72,11 @@ void TestMutterIdleMonitor::isChosenWhenTheCompositorOffersNoIdleProtocol()
 {
     QFETCH(bool, mutterRuns);
     std::unique_ptr<FakeMutterIdleMonitor> mutter;
+    FakeIdleCompositor compositor;
+    const auto noCompositor = qScopeGuard([this] { initTestCase(); });
     if (mutterRuns) {
+        ZUV_REQUIRE_ENVIRONMENT(compositor.problem());
+        qputenv("WAYLAND_DISPLAY", compositor.socketPath().toLocal8Bit());
         mutter = std::make_unique<FakeMutterIdleMonitor>();
         ZUV_REQUIRE_ENVIRONMENT(mutter->problem());
         mutter->setIdleMilliseconds(42'000);

@@ -85,15 +85,16 @@ void TestIdleDetector::edgesAreReportedOncePerChange()
     QSignalSpy activeSpy(rig.detector.get(), &IdleDetector::activityResumed);
     rig.detector->startWithoutTimer(5);
 
-    const QList<double> polls{10, 200, 300, 305, 900, 2, 1, 400, 0};
-    const QList<int> idleAfter{0, 0, 1, 1, 1, 1, 1, 2, 2};
-    const QList<int> activeAfter{0, 0, 0, 0, 0, 1, 1, 1, 2};
+    // A reading that does not answer is its last answer (the clock stands still here).
+    const QList<std::optional<double>> polls{10, 200, 300, {}, 305, 900, 2, {}, 1, 400, 0};
+    const QList<int> idleAfter{0, 0, 1, 1, 1, 1, 1, 1, 1, 2, 2};
+    const QList<int> activeAfter{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2};
     for (qsizetype i = 0; i < polls.size(); ++i) {
         rig.systemIdle.setSeconds(polls[i]);
         rig.detector->poll();
         QCOMPARE(idleSpy.count(), idleAfter[i]);
         QCOMPARE(activeSpy.count(), activeAfter[i]);
-        QCOMPARE(rig.detector->lastMeasuredIdleSeconds(), std::optional<double>(polls[i]));
+        QCOMPARE(rig.detector->lastMeasuredIdleSeconds(), polls[i] ? polls[i] : polls[i - 1]);
     }
 }
 

@@ -87,8 +87,8 @@ private Q_SLOTS:
         // Under a minute is a minute: the default would bill four more idle minutes.
         QTest::newRow("zero is a minute") << std::optional<qint64>(0) << 60.0;
         QTest::newRow("negative is a minute") << std::optional<qint64>(-3) << 60.0;
-        QTest::newRow("past any setting is the default")
-            << std::optional<qint64>(qint64(1) << 53) << 300.0;
+        QTest::newRow("past any setting is the bound")
+            << std::optional<qint64>(qint64(1) << 53) << 60'000'000.0;
     }
 
     void thresholdComesFromTheConfiguration()
@@ -309,6 +309,25 @@ private Q_SLOTS:
         QCOMPARE(manager.currentSession()->idleDiscardCutoffAt, fixture.at(double(billed)));
         manager.stopTracking(QStringLiteral("idle"));
         QCOMPARE(billedSeconds(fixture), billed);
+    }
+
+    // Input only the system saw, then no answers: idle from that input, once past the threshold.
+    void unansweredSystemReadingKeepsTheWorkedHour()
+    {
+        EngineFixture fixture;
+        fixture.systemIdleTime.setIgnoresIdleInhibitors(true);
+        SessionManager &manager = startSession(fixture, EngineFixture::config("stop", true));
+        QVERIFY(fixture.settleIdleDetector());
+        fixture.clock.set(fixture.at(10));
+        QVERIFY(fixture.pushInput(RawInputEvent::Type::KeyDown));
+        fixture.clock.set(fixture.at(3600));
+        fixture.pollIdle();
+        fixture.systemIdleTime.setSeconds(std::nullopt);
+        for (const double at : {3605.0, 3900.0}) {
+            fixture.clock.set(fixture.at(at));
+            fixture.pollIdle();
+        }
+        QCOMPARE(manager.currentSession()->idleDiscardCutoffAt, fixture.at(3600));
     }
 
     void noInputSinceTheStartDiscardsTheWholeInterval()
