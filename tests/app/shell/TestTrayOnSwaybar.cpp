@@ -1,4 +1,5 @@
 #include "app/shell/GlyphContrast.h"
+#include "app/shell/PanelWatcher.h"
 #include "app/shell/ShellTestRig.h"
 #include "app/shell/TrayMenuOpener.h"
 #include "app/shell/TrayShell.h"
@@ -49,14 +50,6 @@ private:
         ScreenServicesRig screens{rig};
         TrayShell shell;
     };
-
-    static QStringList registeredItems()
-    {
-        QDBusInterface watcher(QString::fromLatin1(StatusNotifierItem::watcherService),
-                               QString::fromLatin1(StatusNotifierItem::watcherPath),
-                               QString::fromLatin1(StatusNotifierItem::watcherService));
-        return watcher.property("RegisteredStatusNotifierItems").toStringList();
-    }
 
     // A part of the output as sway shows it.
     static QImage picture(const QString &file, const QRect &area)
@@ -140,8 +133,36 @@ private:
         StatusNotifierItem *item = shell.statusNotifierItem();
         QVERIFY(item != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(item->isRegistered(), 10000);
-        QTRY_VERIFY(registeredItems().join(QLatin1Char(' ')).contains(item->serviceName()));
+        QTRY_VERIFY(PanelWatcher::knows(*item));
     }
+
+    // Within a few seconds of the bar's watcher coming up, the shell's item is on the bar.
+    static void requireItemOnTheBarSoon(TrayShell &shell, const QString &picture)
+    {
+        QVERIFY(PanelWatcher::takesTheShellsItemSoon(shell, 15000));
+        QTest::qWait(1500);
+        const QImage shown = barPicture(folder() + "/swaybar-" + shade() + "-" + picture + ".png");
+        const QColor barColour(qEnvironmentVariable("ZUV_SWAY_BAR", QStringLiteral("#000000")));
+        QVERIFY2(GlyphContrast::readablePixels(shown, barColour) >= 20, "no glyph on the bar");
+    }
+
+    // A bar of the test's own for sway's bar, as sway starts it.
+    bool startBar()
+    {
+        m_bar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_bar.start(QStringLiteral("swaybar"), {QStringLiteral("-s"), SwayIpc::socketPath(),
+                                                QStringLiteral("-b"), QStringLiteral("bar-0")});
+        return m_bar.waitForStarted();
+    }
+
+    void stopBar()
+    {
+        m_bar.terminate();
+        m_bar.waitForFinished(5000);
+        QTRY_VERIFY(!StatusNotifierItem::watcherRuns(QDBusConnection::sessionBus()));
+    }
+
+    QProcess m_bar;
 
 private Q_SLOTS:
     void initTestCase()
@@ -265,6 +286,37 @@ private Q_SLOTS:
         QVERIFY(!menu->isVisible());
         QTRY_VERIFY2(swayWindow(TrayMenuOpener::windowTitle()).isEmpty(),
                      QJsonDocument(swayWindow(TrayMenuOpener::windowTitle())).toJson().constData());
+    }
+
+    // Sway's bar goes before the application starts and comes afterwards, then restarts: each
+    // time its tray shows the item within a few seconds.
+    void theItemFollowsTheBar()
+    {
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        const uint swaysBar =
+            bus->servicePid(QString::fromLatin1(StatusNotifierItem::watcherService)).value();
+        QVERIFY(swaysBar > 0);
+        QVERIFY(QProcess::execute(QStringLiteral("kill"), {QString::number(swaysBar)}) == 0);
+        QTRY_VERIFY(!StatusNotifierItem::watcherRuns(QDBusConnection::sessionBus()));
+
+        ShellOnTheBar bar;
+        bar.shell.install();
+        QVERIFY(bar.shell.statusNotifierItem() == nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(bar.shell.mainWindow()));
+
+        QVERIFY(startBar());
+        requireItemOnTheBarSoon(bar.shell, QStringLiteral("started-late"));
+        if (QTest::currentTestFailed())
+            return;
+        stopBar();
+        QVERIFY(startBar());
+        requireItemOnTheBarSoon(bar.shell, QStringLiteral("restarted"));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_bar.state() != QProcess::NotRunning)
+            stopBar();
     }
 };
 

@@ -1,4 +1,5 @@
 #include "app/shell/GlyphContrast.h"
+#include "app/shell/PanelWatcher.h"
 #include "app/shell/ShellTestRig.h"
 #include "app/shell/TrayShell.h"
 #include "app/state/SessionManagerControl.h"
@@ -107,7 +108,33 @@ private:
         return true;
     }
 
+    bool startPanel()
+    {
+        m_panel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_panel.start(QStringLiteral("xfce4-panel"), {QStringLiteral("--disable-wm-check")});
+        return m_panel.waitForStarted();
+    }
+
+    void stopPanel()
+    {
+        m_panel.terminate();
+        m_panel.waitForFinished(5000);
+        QTRY_VERIFY(!StatusNotifierItem::watcherRuns(QDBusConnection::sessionBus()));
+    }
+
+    // Within a few seconds of the panel's tray coming up, the shell's item is in it and drawn.
+    void requireItemInThePanelSoon(TrayShell &shell, const QString &picture)
+    {
+        QVERIFY(PanelWatcher::takesTheShellsItemSoon(shell, 20000));
+        QTest::qWait(2000);
+        const QImage shown = panelPicture(picture);
+        QVERIFY2(readableAdded(m_emptyPanel, shown, GlyphContrast::commonestColour(m_emptyPanel)) >=
+                     20,
+                 "no glyph in the panel");
+    }
+
     QProcess m_panel;
+    QImage m_emptyPanel;
 
 private Q_SLOTS:
     void initTestCase()
@@ -117,11 +144,12 @@ private Q_SLOTS:
         QVERIFY(!qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"));
         QVERIFY(!StatusNotifierItem::watcherRuns(QDBusConnection::sessionBus()));
         QVERIFY(writePanelLayout(shade() != QLatin1String("light")));
-        m_panel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_panel.start(QStringLiteral("xfce4-panel"), {QStringLiteral("--disable-wm-check")});
-        QVERIFY(m_panel.waitForStarted());
+        QVERIFY(startPanel());
         QTRY_VERIFY_WITH_TIMEOUT(StatusNotifierItem::watcherRuns(QDBusConnection::sessionBus()),
                                  20000);
+        // The panel without the item: its colour.
+        QTest::qWait(1000);
+        m_emptyPanel = panelPicture(QStringLiteral("empty"));
     }
 
     void cleanupTestCase()
@@ -132,9 +160,7 @@ private Q_SLOTS:
 
     void everyStateReadsOnThePanel()
     {
-        // The panel without the item: its colour.
-        QTest::qWait(1000);
-        const QImage empty = panelPicture(QStringLiteral("empty"));
+        const QImage empty = m_emptyPanel;
         const QColor panel = GlyphContrast::commonestColour(empty);
         const bool dark = shade() != QLatin1String("light");
         QVERIFY2((panel.lightness() < 128) == dark, qPrintable(panel.name()));
@@ -185,6 +211,30 @@ private Q_SLOTS:
                      menu.right() >= icon.center().x(),
                  qPrintable(QStringLiteral("menu at %1,%2").arg(menu.x()).arg(menu.y())));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    }
+
+    // The panel goes before the application starts and comes afterwards, then restarts: each
+    // time its tray shows the item within a few seconds.
+    void theItemFollowsThePanel()
+    {
+        stopPanel();
+        ShellTestRig rig;
+        SessionManagerControl control(rig.sessionManager());
+        ScreenServicesRig screens(rig);
+        TrayShell shell(TrayShell::Dependencies{
+            *rig.appState, rig.sessionManager(), control, rig.random, screens.screens(), {}, [] {
+            }});
+        shell.install();
+        QVERIFY(shell.statusNotifierItem() == nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(shell.mainWindow()));
+
+        QVERIFY(startPanel());
+        requireItemInThePanelSoon(shell, QStringLiteral("started-late"));
+        if (QTest::currentTestFailed())
+            return;
+        stopPanel();
+        QVERIFY(startPanel());
+        requireItemInThePanelSoon(shell, QStringLiteral("restarted"));
     }
 };
 
