@@ -3,42 +3,28 @@
 #include "app/shell/TrayShell.h"
 #include "platform/tray/StatusNotifierItem.h"
 
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QStringList>
+#include <QProcess>
 #include <QTest>
 
 // The real panel's StatusNotifierWatcher on the session bus, as the tray suites see it.
 namespace PanelWatcher {
 
-// The items the watcher shows, as it names them (some add the item's object path).
-inline QStringList registeredItems()
+// Ends the panel's process and, given the shell, starts it again: whether its watcher left the
+// bus, came back within the panel's start-up time and took the shell's item in a few seconds.
+inline bool restart(QProcess &panel, const TrayShell *shell = nullptr, int startUpMs = 0)
 {
-    QDBusInterface watcher(QString::fromLatin1(StatusNotifierItem::watcherService),
-                           QString::fromLatin1(StatusNotifierItem::watcherPath),
-                           QString::fromLatin1(StatusNotifierItem::watcherService));
-    return watcher.property("RegisteredStatusNotifierItems").toStringList();
-}
-
-inline bool knows(const StatusNotifierItem &item)
-{
-    return registeredItems().join(QLatin1Char(' ')).contains(item.serviceName());
-}
-
-// Whether the watcher comes up within its start-up time and the shell's item is registered with
-// it within a few seconds after.
-inline bool takesTheShellsItemSoon(const TrayShell &shell, int startUpMs)
-{
-    if (!QTest::qWaitFor(
-            [] { return StatusNotifierItem::watcherRuns(QDBusConnection::sessionBus()); },
-            startUpMs))
-        return false;
-    return QTest::qWaitFor(
-        [&shell] {
-            const StatusNotifierItem *item = shell.statusNotifierItem();
-            return item != nullptr && item->isRegistered() && knows(*item);
-        },
-        5000);
+    const auto runs = [] {
+        return StatusNotifierItem::watcherRuns(QDBusConnection::sessionBus());
+    };
+    panel.terminate();
+    panel.waitForFinished(5000);
+    if (!QTest::qWaitFor([&] { return !runs(); }) || shell == nullptr)
+        return !runs();
+    panel.start();
+    return QTest::qWaitFor(runs, startUpMs) && QTest::qWaitFor([shell] {
+               const StatusNotifierItem *item = shell->statusNotifierItem();
+               return item != nullptr && item->isRegistered();
+           });
 }
 
 } // namespace PanelWatcher

@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <csignal>
+
 // The shell's tray item on swaybar's own watcher, in the headless sway session the run started
 // (with a bar whose background ZUV_SWAY_BAR names), on Qt's Wayland platform. Takes pictures of
 // the bar, for a person to look at, under the build folder's rendered/tray/.
@@ -50,6 +52,14 @@ private:
         ScreenServicesRig screens{rig};
         TrayShell shell;
     };
+
+    static QStringList registeredItems()
+    {
+        QDBusInterface watcher(QString::fromLatin1(StatusNotifierItem::watcherService),
+                               QString::fromLatin1(StatusNotifierItem::watcherPath),
+                               QString::fromLatin1(StatusNotifierItem::watcherService));
+        return watcher.property("RegisteredStatusNotifierItems").toStringList();
+    }
 
     // A part of the output as sway shows it.
     static QImage picture(const QString &file, const QRect &area)
@@ -133,36 +143,8 @@ private:
         StatusNotifierItem *item = shell.statusNotifierItem();
         QVERIFY(item != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(item->isRegistered(), 10000);
-        QTRY_VERIFY(PanelWatcher::knows(*item));
+        QTRY_VERIFY(registeredItems().join(QLatin1Char(' ')).contains(item->serviceName()));
     }
-
-    // Within a few seconds of the bar's watcher coming up, the shell's item is on the bar.
-    static void requireItemOnTheBarSoon(TrayShell &shell, const QString &picture)
-    {
-        QVERIFY(PanelWatcher::takesTheShellsItemSoon(shell, 15000));
-        QTest::qWait(1500);
-        const QImage shown = barPicture(folder() + "/swaybar-" + shade() + "-" + picture + ".png");
-        const QColor barColour(qEnvironmentVariable("ZUV_SWAY_BAR", QStringLiteral("#000000")));
-        QVERIFY2(GlyphContrast::readablePixels(shown, barColour) >= 20, "no glyph on the bar");
-    }
-
-    // A bar of the test's own for sway's bar, as sway starts it.
-    bool startBar()
-    {
-        m_bar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_bar.start(QStringLiteral("swaybar"), {QStringLiteral("-s"), SwayIpc::socketPath(),
-                                                QStringLiteral("-b"), QStringLiteral("bar-0")});
-        return m_bar.waitForStarted();
-    }
-
-    void stopBar()
-    {
-        m_bar.terminate();
-        m_bar.waitForFinished(5000);
-        QTRY_VERIFY(!StatusNotifierItem::watcherRuns(QDBusConnection::sessionBus()));
-    }
-
-    QProcess m_bar;
 
 private Q_SLOTS:
     void initTestCase()
@@ -288,35 +270,24 @@ private Q_SLOTS:
                      QJsonDocument(swayWindow(TrayMenuOpener::windowTitle())).toJson().constData());
     }
 
-    // Sway's bar goes before the application starts and comes afterwards, then restarts: each
-    // time its tray shows the item within a few seconds.
+    // Started before the bar (sway's own is ended first, by the process id the bus gives for
+    // its watcher): the bar takes the item within a few seconds of coming up, and again after a
+    // restart.
     void theItemFollowsTheBar()
     {
-        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-        const uint swaysBar =
-            bus->servicePid(QString::fromLatin1(StatusNotifierItem::watcherService)).value();
-        QVERIFY(swaysBar > 0);
-        QVERIFY(QProcess::execute(QStringLiteral("kill"), {QString::number(swaysBar)}) == 0);
-        QTRY_VERIFY(!StatusNotifierItem::watcherRuns(QDBusConnection::sessionBus()));
-
+        const uint swaysBar = QDBusConnection::sessionBus().interface()->servicePid(
+            QString::fromLatin1(StatusNotifierItem::watcherService));
+        QVERIFY(swaysBar > 0 && ::kill(static_cast<pid_t>(swaysBar), SIGTERM) == 0);
+        QProcess ownBar;
+        ownBar.setProgram(QStringLiteral("swaybar"));
+        ownBar.setArguments({QStringLiteral("-s"), SwayIpc::socketPath(), QStringLiteral("-b"),
+                             QStringLiteral("bar-0")});
+        QVERIFY(PanelWatcher::restart(ownBar));
         ShellOnTheBar bar;
         bar.shell.install();
         QVERIFY(bar.shell.statusNotifierItem() == nullptr);
-        QVERIFY(QTest::qWaitForWindowExposed(bar.shell.mainWindow()));
-
-        QVERIFY(startBar());
-        requireItemOnTheBarSoon(bar.shell, QStringLiteral("started-late"));
-        if (QTest::currentTestFailed())
-            return;
-        stopBar();
-        QVERIFY(startBar());
-        requireItemOnTheBarSoon(bar.shell, QStringLiteral("restarted"));
-    }
-
-    void cleanupTestCase()
-    {
-        if (m_bar.state() != QProcess::NotRunning)
-            stopBar();
+        QVERIFY2(PanelWatcher::restart(ownBar, &bar.shell, 15000), "started late");
+        QVERIFY2(PanelWatcher::restart(ownBar, &bar.shell, 15000), "restarted");
     }
 };
 

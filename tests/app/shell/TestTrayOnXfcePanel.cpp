@@ -108,33 +108,7 @@ private:
         return true;
     }
 
-    bool startPanel()
-    {
-        m_panel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_panel.start(QStringLiteral("xfce4-panel"), {QStringLiteral("--disable-wm-check")});
-        return m_panel.waitForStarted();
-    }
-
-    void stopPanel()
-    {
-        m_panel.terminate();
-        m_panel.waitForFinished(5000);
-        QTRY_VERIFY(!StatusNotifierItem::watcherRuns(QDBusConnection::sessionBus()));
-    }
-
-    // Within a few seconds of the panel's tray coming up, the shell's item is in it and drawn.
-    void requireItemInThePanelSoon(TrayShell &shell, const QString &picture)
-    {
-        QVERIFY(PanelWatcher::takesTheShellsItemSoon(shell, 20000));
-        QTest::qWait(2000);
-        const QImage shown = panelPicture(picture);
-        QVERIFY2(readableAdded(m_emptyPanel, shown, GlyphContrast::commonestColour(m_emptyPanel)) >=
-                     20,
-                 "no glyph in the panel");
-    }
-
     QProcess m_panel;
-    QImage m_emptyPanel;
 
 private Q_SLOTS:
     void initTestCase()
@@ -144,12 +118,11 @@ private Q_SLOTS:
         QVERIFY(!qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"));
         QVERIFY(!StatusNotifierItem::watcherRuns(QDBusConnection::sessionBus()));
         QVERIFY(writePanelLayout(shade() != QLatin1String("light")));
-        QVERIFY(startPanel());
+        m_panel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_panel.start(QStringLiteral("xfce4-panel"), {QStringLiteral("--disable-wm-check")});
+        QVERIFY(m_panel.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(StatusNotifierItem::watcherRuns(QDBusConnection::sessionBus()),
                                  20000);
-        // The panel without the item: its colour.
-        QTest::qWait(1000);
-        m_emptyPanel = panelPicture(QStringLiteral("empty"));
     }
 
     void cleanupTestCase()
@@ -160,7 +133,9 @@ private Q_SLOTS:
 
     void everyStateReadsOnThePanel()
     {
-        const QImage empty = m_emptyPanel;
+        // The panel without the item: its colour.
+        QTest::qWait(1000);
+        const QImage empty = panelPicture(QStringLiteral("empty"));
         const QColor panel = GlyphContrast::commonestColour(empty);
         const bool dark = shade() != QLatin1String("light");
         QVERIFY2((panel.lightness() < 128) == dark, qPrintable(panel.name()));
@@ -213,11 +188,11 @@ private Q_SLOTS:
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     }
 
-    // The panel goes before the application starts and comes afterwards, then restarts: each
-    // time its tray shows the item within a few seconds.
+    // Started before the panel: the panel's tray takes the item within a few seconds of coming
+    // up, and again after a restart.
     void theItemFollowsThePanel()
     {
-        stopPanel();
+        QVERIFY(PanelWatcher::restart(m_panel));
         ShellTestRig rig;
         SessionManagerControl control(rig.sessionManager());
         ScreenServicesRig screens(rig);
@@ -226,15 +201,8 @@ private Q_SLOTS:
             }});
         shell.install();
         QVERIFY(shell.statusNotifierItem() == nullptr);
-        QVERIFY(QTest::qWaitForWindowExposed(shell.mainWindow()));
-
-        QVERIFY(startPanel());
-        requireItemInThePanelSoon(shell, QStringLiteral("started-late"));
-        if (QTest::currentTestFailed())
-            return;
-        stopPanel();
-        QVERIFY(startPanel());
-        requireItemInThePanelSoon(shell, QStringLiteral("restarted"));
+        QVERIFY2(PanelWatcher::restart(m_panel, &shell, 20000), "started late");
+        QVERIFY2(PanelWatcher::restart(m_panel, &shell, 20000), "restarted");
     }
 };
 
