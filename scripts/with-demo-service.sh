@@ -26,6 +26,17 @@ mkdir -p "$state"
 chmod 700 "$state"
 port_file="$state/port"
 log="$state/standin.log"
+
+# One run at a time over a folder: a second stand-in would find the port taken, and a second run
+# would empty the first one's log. The lock goes with the last process holding it (the stand-in
+# and the command inherit it), so a run killed hard leaves none behind.
+exec {lock_fd}>>"$state/run.lock"
+if ! flock -n "$lock_fd"; then
+    running=$(grep -o -m1 'https://127.0.0.1:[0-9]*/api/v1/' "$log" 2>/dev/null || true)
+    echo "The demo is already running over $state (its stand-in HR service:" \
+        "${running:-starting}). Quit that run first; this one stops." >&2
+    exit 1
+fi
 port=0
 if [ -f "$port_file" ] && grep -qx '[0-9]\{1,5\}' "$port_file"; then
     port=$(cat "$port_file")

@@ -13,6 +13,7 @@
 #include "app/state/TrackingEngineControl.h"
 #include "foundation/Log.h"
 #include "platform/tray/StatusNotifierItem.h"
+#include "platform/tray/TrayHostWatcher.h"
 #include "tracking/engine/SessionManager.h"
 #include "ui/design/WD.h"
 #include "ui/root/RootViewModel.h"
@@ -57,8 +58,7 @@ TrayShell::TrayShell(Dependencies dependencies, QObject *parent)
     , m_sessionManager(&dependencies.sessionManager)
     , m_engine(dependencies.engine)
     , m_random(dependencies.random)
-    , m_trayAvailable(dependencies.trayAvailable ? std::move(dependencies.trayAvailable)
-                                                 : &QSystemTrayIcon::isSystemTrayAvailable)
+    , m_trayAvailable(std::move(dependencies.trayAvailable))
     , m_quitApplication(dependencies.quit ? std::move(dependencies.quit) : &QCoreApplication::quit)
     , m_desktopPalette(dependencies.desktopPalette ? dependencies.desktopPalette
                                                    : &DesktopPalette::shared())
@@ -144,36 +144,77 @@ void TrayShell::install()
 {
     MainWindowOpener::install(m_appState, [this] { showMainWindow(true); });
 
-    if (!installStatusNotifierItem() && m_trayAvailable())
+    TrayHostWatcher::XEmbedProbe xembedProbe;
+    if (m_trayAvailable)
+        xembedProbe = [available = m_trayAvailable]() -> quint64 {
+            return available() ? 1 : 0;
+        };
+    m_trayHost = std::make_unique<TrayHostWatcher>(trayBus(), std::move(xembedProbe));
+    connect(m_trayHost.get(), &TrayHostWatcher::hostChanged, this, &TrayShell::followTrayHost);
+    followTrayHost();
+
+    // The main window opens at launch, behind whatever the user is doing: with a tray, its root
+    // runs the first load, which probes the permissions the popover's root relies on.
+    showMainWindow(false);
+    // Without a tray icon there is no Quit command: closing the one window while nothing is
+    // tracked is quitting, through the normal quit path that saves the state. While tracking, the
+    // close is turned into minimizing (see eventFilter).
+    connect(m_mainWindow.get(), &QWindow::visibilityChanged, this,
+            [this](QWindow::Visibility visibility) {
+                if (visibility == QWindow::Hidden && m_windowIsTheShell)
+                    m_quitApplication();
+            });
+}
+
+void TrayShell::followTrayHost()
+{
+    switch (m_trayHost->host()) {
+    case TrayHostWatcher::Host::StatusNotifier:
+        m_trayIcon.reset();
+        if (!m_statusItem)
+            installStatusNotifierItem();
+        break;
+    case TrayHostWatcher::Host::XEmbed:
+        m_statusItem.reset();
+        m_trayMenuOpener.reset();
+        // A new tray knows no icons: a new one asks it to dock.
         installLegacyTrayIcon();
-    if (!m_statusItem && !m_trayIcon) {
-        zuvInfo(lcLegacyShell) << "No system tray; showing the main window instead";
-        m_windowIsTheShell = true;
-        showMainWindow(false);
-        // Without a tray icon there is no Quit command: closing the one window while nothing is
-        // tracked is quitting, through the normal quit path that saves the state. While tracking,
-        // the close is turned into minimizing (see eventFilter).
-        connect(m_mainWindow.get(), &QWindow::visibilityChanged, this,
-                [this](QWindow::Visibility visibility) {
-                    if (visibility == QWindow::Hidden)
-                        m_quitApplication();
-                });
+        break;
+    case TrayHostWatcher::Host::NoTray:
+        // The panel's item stays on the bus: it registers again when a watcher comes back.
+        m_trayIcon.reset();
+        break;
+    }
+    const bool trayShown =
+        m_trayIcon || (m_statusItem && m_trayHost->host() == TrayHostWatcher::Host::StatusNotifier);
+    setWindowIsTheShell(!trayShown);
+}
+
+void TrayShell::setWindowIsTheShell(bool windowIsTheShell)
+{
+    if (m_mainWindow && windowIsTheShell == m_windowIsTheShell)
+        return;
+    m_windowIsTheShell = windowIsTheShell;
+    if (!windowIsTheShell) {
+        zuvInfo(lcLegacyShell)
+            << "Tray shell installed (tray icon, popover, window, menu commands)";
         return;
     }
-    refreshTray();
-    // The main window opens at launch too, behind whatever the user is doing: its root runs the
-    // first load, which probes the permissions the popover's root relies on.
-    showMainWindow(false);
-    zuvInfo(lcLegacyShell) << "Tray shell installed (tray icon, popover, window, menu commands)";
+    zuvInfo(lcLegacyShell) << "No system tray; showing the main window instead";
+    // The tray went away with the way back to the window: it comes forward, without the focus.
+    if (m_mainWindow && !m_mainWindow->isVisible())
+        showMainWindow(false);
+}
+
+QDBusConnection TrayShell::trayBus() const
+{
+    return m_trayBusConnectionName.isEmpty() ? QDBusConnection::sessionBus()
+                                             : QDBusConnection(m_trayBusConnectionName);
 }
 
 bool TrayShell::installStatusNotifierItem()
 {
-    const QDBusConnection bus = m_trayBusConnectionName.isEmpty()
-                                    ? QDBusConnection::sessionBus()
-                                    : QDBusConnection(m_trayBusConnectionName);
-    if (!StatusNotifierItem::watcherRuns(bus))
-        return false;
+    const QDBusConnection bus = trayBus();
     m_statusItem = std::make_unique<StatusNotifierItem>(
         QStringLiteral("zuvevivezid"), QString::fromLatin1(windowTitle), m_menu->actions(), bus);
     connect(m_statusItem.get(), &StatusNotifierItem::activated, this, [this] { togglePopover(); });
@@ -181,6 +222,7 @@ bool TrayShell::installStatusNotifierItem()
     connect(m_statusItem.get(), &StatusNotifierItem::contextMenuRequested, m_trayMenuOpener.get(),
             &TrayMenuOpener::openAt);
     // The panel reads everything when the item registers: it must be complete by then.
+    forgetShownState();
     refreshTray();
     if (!m_statusItem->publish()) {
         m_statusItem.reset();
@@ -200,8 +242,16 @@ void TrayShell::installLegacyTrayIcon()
                 else if (reason == QSystemTrayIcon::DoubleClick)
                     showMainWindow(true);
             });
+    forgetShownState();
     refreshTray();
     m_trayIcon->show();
+}
+
+void TrayShell::forgetShownState()
+{
+    // The state is read while no icon shows too: a new icon must be given all of it.
+    m_lastLabel.reset();
+    m_lastTint.reset();
 }
 
 void TrayShell::scheduleRefresh()

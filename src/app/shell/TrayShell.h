@@ -17,6 +17,7 @@ class AppStateManager;
 class DesktopPalette;
 class MainWindowCommands;
 class QAction;
+class QDBusConnection;
 class QMenu;
 class QQmlEngine;
 class QSystemTrayIcon;
@@ -27,14 +28,16 @@ class SignInCompletion;
 class StatusNotifierItem;
 class TrayMenuOpener;
 class TrackingEngineControl;
+class TrayHostWatcher;
 
 // The application's one shell on this desktop: a tray icon whose glyph shows the tracking state,
 // with today's total as text beside it where the panel reads the item's label (else in the
 // tooltip), its menu (Check for Updates, Settings, Quit), the popover (a
 // frameless window near the icon, hidden when it loses focus) and the main window. Both windows
-// show the same root view, compact in the popover and regular in the main window. Where no tray
+// show the same root view, compact in the popover and regular in the main window. While no tray
 // host runs, the main window is shown instead of the icon; closing it while tracking minimizes it,
-// and only closing it while nothing is tracked quits.
+// and only closing it while nothing is tracked quits. The tray is followed for the whole run: a
+// panel that starts after the application, or restarts, gets the icon as soon as it is up.
 //
 // Main thread only; lives for the process.
 class TrayShell : public QObject
@@ -58,7 +61,8 @@ public:
         RandomSource &random;
         // Handed to both windows' tabs.
         ScreenServices screens;
-        // Whether a tray host runs; the system's answer unless a test decides.
+        // Whether an XEmbed tray runs, asked again every second; the display's answer unless a
+        // test decides.
         std::function<bool()> trayAvailable;
         // The normal quit path of the event loop unless a test replaces it.
         std::function<void()> quit;
@@ -124,6 +128,11 @@ private:
     // The popover's root is compact and has the open-window button; the main window's is not.
     RootViewModel::Dependencies rootDependencies(bool popover);
     void buildMenu();
+    // The icon for the tray that runs now, or the main window while none does.
+    void followTrayHost();
+    void setWindowIsTheShell(bool windowIsTheShell);
+    QDBusConnection trayBus() const;
+    void forgetShownState();
     // Where a panel's watcher runs: the item beside which the panel writes the time.
     bool installStatusNotifierItem();
     void installLegacyTrayIcon();
@@ -142,6 +151,7 @@ private:
     TrackingEngineControl &m_engine;
     RandomSource &m_random;
     std::function<bool()> m_trayAvailable;
+    std::unique_ptr<TrayHostWatcher> m_trayHost;
     std::function<void()> m_quitApplication;
     QPointer<DesktopPalette> m_desktopPalette;
     const ScreenServices m_screens;
@@ -165,7 +175,7 @@ private:
     std::unique_ptr<QQuickView> m_mainWindow;
     std::unique_ptr<MainWindowCommands> m_mainWindowCommands;
     bool m_popoverWasActive = false;
-    // No tray host: the main window stands for the whole application.
+    // While no tray host runs, the main window stands for the whole application.
     bool m_windowIsTheShell = false;
     // When the popover last closed because it lost the focus.
     QElapsedTimer m_sinceFocusLossHide;

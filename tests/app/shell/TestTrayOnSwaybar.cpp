@@ -1,4 +1,5 @@
 #include "app/shell/GlyphContrast.h"
+#include "app/shell/PanelWatcher.h"
 #include "app/shell/ShellTestRig.h"
 #include "app/shell/TrayMenuOpener.h"
 #include "app/shell/TrayShell.h"
@@ -21,6 +22,8 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <csignal>
 
 // The shell's tray item on swaybar's own watcher, in the headless sway session the run started
 // (with a bar whose background ZUV_SWAY_BAR names), on Qt's Wayland platform. Takes pictures of
@@ -265,6 +268,26 @@ private Q_SLOTS:
         QVERIFY(!menu->isVisible());
         QTRY_VERIFY2(swayWindow(TrayMenuOpener::windowTitle()).isEmpty(),
                      QJsonDocument(swayWindow(TrayMenuOpener::windowTitle())).toJson().constData());
+    }
+
+    // Started before the bar (sway's own is ended first, by the process id the bus gives for
+    // its watcher): the bar takes the item within a few seconds of coming up, and again after a
+    // restart.
+    void theItemFollowsTheBar()
+    {
+        const uint swaysBar = QDBusConnection::sessionBus().interface()->servicePid(
+            QString::fromLatin1(StatusNotifierItem::watcherService));
+        QVERIFY(swaysBar > 0 && ::kill(static_cast<pid_t>(swaysBar), SIGTERM) == 0);
+        QProcess ownBar;
+        ownBar.setProgram(QStringLiteral("swaybar"));
+        ownBar.setArguments({QStringLiteral("-s"), SwayIpc::socketPath(), QStringLiteral("-b"),
+                             QStringLiteral("bar-0")});
+        QVERIFY(PanelWatcher::restart(ownBar));
+        ShellOnTheBar bar;
+        bar.shell.install();
+        QVERIFY(bar.shell.statusNotifierItem() == nullptr);
+        QVERIFY2(PanelWatcher::restart(ownBar, &bar.shell, 15000), "started late");
+        QVERIFY2(PanelWatcher::restart(ownBar, &bar.shell, 15000), "restarted");
     }
 };
 

@@ -1,4 +1,5 @@
 #include "app/shell/GlyphContrast.h"
+#include "app/shell/PanelWatcher.h"
 #include "app/shell/ShellTestRig.h"
 #include "app/shell/TrayShell.h"
 #include "app/state/SessionManagerControl.h"
@@ -185,6 +186,23 @@ private Q_SLOTS:
                      menu.right() >= icon.center().x(),
                  qPrintable(QStringLiteral("menu at %1,%2").arg(menu.x()).arg(menu.y())));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    }
+
+    // Started before the panel: the panel's tray takes the item within a few seconds of coming
+    // up, and again after a restart.
+    void theItemFollowsThePanel()
+    {
+        QVERIFY(PanelWatcher::restart(m_panel));
+        ShellTestRig rig;
+        SessionManagerControl control(rig.sessionManager());
+        ScreenServicesRig screens(rig);
+        TrayShell shell(TrayShell::Dependencies{
+            *rig.appState, rig.sessionManager(), control, rig.random, screens.screens(), {}, [] {
+            }});
+        shell.install();
+        QVERIFY(shell.statusNotifierItem() == nullptr);
+        QVERIFY2(PanelWatcher::restart(m_panel, &shell, 20000), "started late");
+        QVERIFY2(PanelWatcher::restart(m_panel, &shell, 20000), "restarted");
     }
 };
 

@@ -6,6 +6,7 @@
 #include "app/shell/TrayShell.h"
 #include "app/shell/WindowWalker.h"
 #include "app/state/SessionManagerControl.h"
+#include "platform/tray/TrayHostWatcher.h"
 #include "support/TestEnvironment.h"
 #include "ui/ScreenServicesRig.h"
 #include "ui/root/RootViewModel.h"
@@ -105,6 +106,40 @@ private Q_SLOTS:
         QVERIFY(!engine.isTracking());
         WindowWalker::requestClose(window);
         QVERIFY(QTest::qWaitFor([&] { return shellRig.quitRequests == 1; }));
+    }
+
+    // Started before the tray: the icon docks once a tray comes and again with the one that
+    // replaces it (a restart); closing the window while tracking minimizes it only while no tray
+    // runs, and hides it while one does.
+    void theIconFollowsTheTrayAsItComesAndGoes()
+    {
+        ShellRig shellRig;
+        shellRig.shell.install();
+        QQuickView *window = shellRig.shell.mainWindow();
+        SessionManager &engine = shellRig.rig.sessionManager();
+        engine.applyConfig(EngineFixture::config(QStringLiteral("ask"), false));
+        engine.startTracking(RemoteProject{QStringLiteral("p1"), QStringLiteral("Payroll")});
+        const auto closeMinimizes = [&] {
+            shellRig.shell.showMainWindow(true);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            WindowWalker::requestClose(window);
+            QVERIFY(
+                QTest::qWaitFor([&] { return !window->isVisible() || window->windowStates(); }));
+        };
+        closeMinimizes();
+        QVERIFY(window->isVisible());
+        std::unique_ptr<FakeTrayHost> host;
+        for (const char *start : {"started late", "restarted"}) {
+            host = std::make_unique<FakeTrayHost>();
+            QVERIFY2(host->embedDockedIcon(), start);
+            closeMinimizes();
+            QVERIFY2(!window->isVisible(), start);
+        }
+        // The tray gone for good: the window comes back and is the application again.
+        host.reset();
+        QTest::qWait(TrayHostWatcher::vanishGraceMs + TrayHostWatcher::xembedPollMs);
+        closeMinimizes();
+        QVERIFY(window->isVisible());
     }
 
     void trayIconDocksAndItsMenuWorks()

@@ -255,6 +255,28 @@ private Q_SLOTS:
         QVERIFY(second.finish());
     }
 
+    // A second run over the same folders while the first runs says so and stops, leaving the
+    // first run's log alone.
+    void aSecondRunWhileOneRunsStops()
+    {
+        QTemporaryDir state;
+        const QString standInFolder = state.filePath(QStringLiteral("standin"));
+        DemoRun first(standInFolder);
+        QVERIFY(!first.baseUrl().isEmpty());
+        QProcess second;
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QStringLiteral(ZUV_WITH_DEMO_SERVICE),
+                     {QStringLiteral(ZUV_STANDIN_PATH), standInFolder, QStringLiteral("true")});
+        QVERIFY(second.waitForFinished(20000));
+        const QByteArray said = second.readAll();
+        QVERIFY2(second.exitCode() != 0 && said.contains("already running") &&
+                     said.contains(first.baseUrl().toUtf8()),
+                 said.constData());
+        QFile log(standInFolder + QStringLiteral("/standin.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly) && log.readAll().contains(first.baseUrl().toUtf8()));
+        QVERIFY(first.finish());
+    }
+
     // A state file cut short (the disk filled, the machine went off) must not keep the demo from
     // starting: the service starts afresh where the demo points.
     void aDamagedStateStartsAfresh()
