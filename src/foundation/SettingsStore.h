@@ -11,8 +11,9 @@
 // file in the data folder and rewritten atomically on every change, so a crash or a kill leaves
 // the previous or the new file, never a torn one. A write that cannot be confirmed on the disk
 // keeps the old file and posts NotificationHub::preferencesCannotBeWritten once per failure
-// streak, and preferencesCanBeWrittenAgain when the streak ends. A file found damaged is moved
-// aside and what still reads in it is kept.
+// streak, and preferencesCanBeWrittenAgain when the streak ends. A file that is not a JSON object
+// is moved aside ("preferences.json.damaged-<time>"); the members that stand whole before the cut
+// are kept (JsonObjectSalvage) and written back at once.
 //
 // Thread-safe: every call may come from any thread. Values keep their JSON type across runs: a
 // text stays a text, a flag a flag, a number a number (integers read back as integers).

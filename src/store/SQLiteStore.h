@@ -22,13 +22,27 @@ class SqliteStatement;
 // it was tracked for (the key DataPartition makes, kept in the column domain_key), so one
 // company's or one person's data stays invisible while another works here.
 //
-// One connection, serialised by a mutex held for each operation: calls from any thread run one at
-// a time in the order they take the lock. Every statement commits on its own.
+// One connection in WAL mode, serialised by a mutex held for each operation: calls from any thread
+// run one at a time in the order they take the lock. Every statement commits on its own, except
+// the writes at a session's edges, which go in one transaction with the upload task that tells the
+// service. Besides the indexes every reader needs, the queue has one on its own order (so taking
+// the next task never sorts the due rows) and one on its sessions (so a session's open tasks are
+// found without a scan).
 //
 // Failures never reach callers: with no database, or a statement that cannot run, queries answer
-// nothing and writes do nothing. Failed writes are logged. A file that turns out not to be a
-// database is moved aside (kept, never deleted) and replaced by a fresh one; a path that cannot be
-// opened at all leaves the store inert for the life of the object.
+// nothing and writes do nothing. Failed writes are logged, never thrown; the first failure after a
+// success posts NotificationHub::localDatabaseCannotBeWritten, the first success after a failure
+// localDatabaseCanBeWrittenAgain. Counters beyond 32 bits are clamped, with a log line.
+//
+// A file that SQLite opens but cannot use (not a database, truncated, failing PRAGMA quick_check
+// at open, or empty: this store never leaves a database without its schema, so an empty one lost
+// its contents) is moved aside as "<file>.damaged-<time>" with its journal files (kept, never
+// deleted) and replaced by a fresh database; a statement that meets a damaged page while running
+// makes the next operation do the same. Every row that still reads is carried over from a copy of
+// the damaged file, each table scanned from both ends so that rows behind a bad page are reached
+// too, all read first and written in one transaction; NotificationHub::localDatabaseWasDamaged
+// says what was kept. A path that cannot be opened at all leaves the store inert for the life of
+// the object.
 class SQLiteStore
 {
 public:

@@ -11,9 +11,10 @@ class RemoteConfigSource;
 class SessionManager;
 
 // Signs the user out: first the end of tracking (a running session is stopped while its company
-// is still the current one, and nothing can be started until the sign-out is over), then the
-// server (best effort, the local sign-in is always cleared), then the end of the periodic
-// configuration refresh, then the application state back to signed out. Lives as long as the
+// is still the current one, and nothing can be started until the sign-out is over, not even a
+// resume or a new day's start asked for elsewhere), then the server (best effort, the local
+// sign-in is always cleared), then the end of tracking once more, the end of the periodic
+// configuration refresh, and the application state back to signed out. Lives as long as the
 // application, because the last step removes the settings screen that asked.
 //
 // One logout at a time: a second request while one runs waits for that one and sends nothing.
