@@ -382,6 +382,9 @@ void TrayShell::togglePopover()
         m_popover->setObjectName(QStringLiteral("popover"));
         m_popover->setTitle(QString::fromLatin1(windowTitle));
         PopoverWindowStyle::apply(*m_popover);
+        // Escape that nothing inside took closes it, as a popover does.
+        if (QQuickItem *root = m_popover->rootObject())
+            connect(root, SIGNAL(dismissRequested()), m_popover.get(), SLOT(hide()));
         connect(m_popover.get(), &QWindow::activeChanged, this, [this] {
             if (m_popover->isActive()) {
                 m_popoverWasActive = true;

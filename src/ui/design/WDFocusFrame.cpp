@@ -1,17 +1,55 @@
 #include "ui/design/WDFocusFrame.h"
 
+#include "ui/design/WDFocusTrap.h"
+
 #include <QKeyEvent>
 #include <QQuickWindow>
+
+#include <algorithm>
 
 WDFocusFrame::WDFocusFrame(QQuickItem *parent)
     : QQuickItem(parent)
 {}
+
+void WDFocusFrame::setRingOutset(qreal outset)
+{
+    if (qFuzzyCompare(outset + 1, m_ringOutset + 1))
+        return;
+    m_ringOutset = outset;
+    Q_EMIT frameChanged();
+}
+
+QRectF WDFocusFrame::ringRect() const
+{
+    return ringWithin(m_targetRect, m_ringOutset, QRectF(0, 0, width(), height()));
+}
+
+QRectF WDFocusFrame::ringWithin(const QRectF &target, qreal outset, const QRectF &bounds)
+{
+    QRectF ring = target.adjusted(-outset, -outset, outset, outset);
+    if (bounds.isEmpty())
+        return ring;
+    // Shrunk to the bounds where it is larger, then moved in from whichever edge it crosses.
+    ring.setWidth(std::min(ring.width(), bounds.width()));
+    ring.setHeight(std::min(ring.height(), bounds.height()));
+    ring.moveLeft(std::clamp(ring.left(), bounds.left(), bounds.right() - ring.width()));
+    ring.moveTop(std::clamp(ring.top(), bounds.top(), bounds.bottom() - ring.height()));
+    return ring;
+}
 
 void WDFocusFrame::itemChange(ItemChange change, const ItemChangeData &data)
 {
     QQuickItem::itemChange(change, data);
     if (change == ItemSceneChange)
         watch(data.window);
+    else if (change == ItemParentHasChanged)
+        refresh();
+}
+
+void WDFocusFrame::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    Q_EMIT frameChanged();
 }
 
 void WDFocusFrame::watch(QQuickWindow *window)
@@ -77,6 +115,7 @@ void WDFocusFrame::refresh()
     if (item == m_target && rect == m_targetRect && qFuzzyCompare(radius + 1, m_targetRadius + 1))
         return;
     m_target = item;
+    m_targetInPopup = WDFocusTrap::isInPopup(item);
     m_targetRect = rect;
     m_targetRadius = radius;
     Q_EMIT frameChanged();

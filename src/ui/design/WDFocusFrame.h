@@ -19,6 +19,13 @@ class WDFocusFrame : public QQuickItem
     // The corner radius of the focused control's own shape, so the ring hugs it.
     Q_PROPERTY(qreal targetRadius READ targetRadius NOTIFY frameChanged)
     Q_PROPERTY(QQuickItem *target READ target NOTIFY frameChanged)
+    // The focused control is in a popup, whose layer lies over the window's content.
+    Q_PROPERTY(bool targetInPopup READ targetInPopup NOTIFY frameChanged)
+    // How far the ring stands out around the control.
+    Q_PROPERTY(qreal ringOutset READ ringOutset WRITE setRingOutset NOTIFY frameChanged)
+    // Where the ring goes: around the control, and moved in where the window's edge would cut it
+    // (the tab bar lies along the bottom edge).
+    Q_PROPERTY(QRectF ringRect READ ringRect NOTIFY frameChanged)
 
 public:
     explicit WDFocusFrame(QQuickItem *parent = nullptr);
@@ -27,6 +34,13 @@ public:
     QRectF targetRect() const { return m_targetRect; }
     qreal targetRadius() const { return m_targetRadius; }
     QQuickItem *target() const { return m_target; }
+    bool targetInPopup() const { return m_targetInPopup; }
+    qreal ringOutset() const { return m_ringOutset; }
+    void setRingOutset(qreal outset);
+    QRectF ringRect() const;
+
+    // The ring's bounds around a control's, kept inside the frame's own.
+    static QRectF ringWithin(const QRectF &target, qreal outset, const QRectF &bounds);
 
 Q_SIGNALS:
     void frameChanged();
@@ -34,6 +48,7 @@ Q_SIGNALS:
 protected:
     void itemChange(ItemChange change, const ItemChangeData &data) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     void watch(QQuickWindow *window);
@@ -45,5 +60,7 @@ private:
     QPointer<QQuickItem> m_target;
     QRectF m_targetRect;
     qreal m_targetRadius = 0;
+    qreal m_ringOutset = 0;
+    bool m_targetInPopup = false;
     bool m_keyboardDriven = false;
 };

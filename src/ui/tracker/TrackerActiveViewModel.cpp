@@ -180,6 +180,16 @@ void TrackerActiveViewModel::pointerExited()
     setFlipped(m_showTargetForm);
 }
 
+void TrackerActiveViewModel::focusEntered()
+{
+    pointerEntered();
+}
+
+void TrackerActiveViewModel::focusExited()
+{
+    pointerExited();
+}
+
 void TrackerActiveViewModel::openTargetForm()
 {
     setHoursInput(m_dailyTargetSeconds / 3600);

@@ -88,6 +88,9 @@ public:
     // The pointer over the target card.
     Q_INVOKABLE void pointerEntered();
     Q_INVOKABLE void pointerExited();
+    // The keyboard focus on the target card turns it as the pointer does.
+    Q_INVOKABLE void focusEntered();
+    Q_INVOKABLE void focusExited();
     // "Set Target": the form opens filled with the current target.
     Q_INVOKABLE void openTargetForm();
     // "Cancel", or a click outside the form: nothing is stored.

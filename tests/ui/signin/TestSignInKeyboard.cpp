@@ -97,7 +97,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("order");
         const QStringList form{QStringLiteral("emailField"), QStringLiteral("passwordField"),
                                QStringLiteral("passwordEye"), QStringLiteral("forgotPasswordLink")};
-        // A disabled Login is passed over; the card's controls follow the form's.
+        // A disabled Login is passed over; the open card holds the focus on its own controls,
+        // the form it covers out of reach.
         QTest::newRow("empty form")
             << false << false << (form + QStringList{QStringLiteral("noAccountLink")});
         QTest::newRow("complete form")
@@ -105,9 +106,8 @@ private Q_SLOTS:
             << (form + QStringList{QStringLiteral("loginButton"), QStringLiteral("noAccountLink")});
         QTest::newRow("no-account card open")
             << false << true
-            << (form + QStringList{QStringLiteral("noAccountLink"),
-                                   QStringLiteral("noAccountCloseControl"),
-                                   QStringLiteral("noAccountClose"), QStringLiteral("visitSite")});
+            << QStringList{QStringLiteral("noAccountCloseControl"),
+                           QStringLiteral("noAccountClose"), QStringLiteral("visitSite")};
     }
 
     void tabWalksEveryControlInReadingOrder()
@@ -122,7 +122,7 @@ private Q_SLOTS:
             item(QStringLiteral("emailField"))->forceActiveFocus();
         }
         m_view->rootObject()->setProperty("showNoAccountInfo", cardOpen);
-        QCOMPARE(focusedName(), order.first());
+        QTRY_COMPARE(focusedName(), order.first());
         for (qsizetype index = 1; index <= order.size(); ++index) {
             press(Qt::Key_Tab);
             // After the last control the walk starts over.
@@ -167,24 +167,34 @@ private Q_SLOTS:
         QCOMPARE(m_model->phase(), expectedPhase);
     }
 
+    // Wherever the focus is (the form's by the pointer), Escape closes the card, and the focus
+    // goes back to the link that opened it unless the pointer put it on another control.
     void escapeClosesTheNoAccountCard_data()
     {
         QTest::addColumn<QString>("focused");
-        QTest::newRow("from the link that opened it") << QStringLiteral("noAccountLink");
-        QTest::newRow("from its own close control") << QStringLiteral("noAccountCloseControl");
-        QTest::newRow("from the e-mail") << QStringLiteral("emailField");
+        QTest::addColumn<QString>("focusedAfter");
+        const QString link = QStringLiteral("noAccountLink");
+        QTest::newRow("from the link that opened it") << link << link;
+        QTest::newRow("from its own close control")
+            << QStringLiteral("noAccountCloseControl") << link;
+        QTest::newRow("from Visit") << QStringLiteral("visitSite") << link;
+        QTest::newRow("from the e-mail")
+            << QStringLiteral("emailField") << QStringLiteral("emailField");
     }
 
     void escapeClosesTheNoAccountCard()
     {
         QFETCH(QString, focused);
+        QFETCH(QString, focusedAfter);
         QQuickItem *card = item(QStringLiteral("noAccountCard"));
         tabTo(QStringLiteral("noAccountLink"));
         press(Qt::Key_Space);
         QTRY_VERIFY(card->isVisible());
-        tabTo(focused);
+        QTRY_COMPARE(focusedName(), QStringLiteral("noAccountCloseControl"));
+        item(focused)->forceActiveFocus();
         press(Qt::Key_Escape);
         QVERIFY(!card->isVisible());
+        QTRY_COMPARE(focusedName(), focusedAfter);
         // With the card closed, Escape changes nothing more.
         press(Qt::Key_Escape);
         QVERIFY(!card->isVisible());

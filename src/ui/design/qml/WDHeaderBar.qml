@@ -131,8 +131,10 @@ Rectangle {
             implicitWidth: logo.implicitWidth > 0 ? logo.implicitWidth * 16 / logo.implicitHeight : 60
             implicitHeight: 16
             hoverEnabled: false
-            // No focus ring on the logo.
-            focusPolicy: Qt.NoFocus
+            // In the Tab order as every control that opens something; a click leaves no ring.
+            focusPolicy: Qt.TabFocus
+            Keys.onReturnPressed: WD.openProductSite()
+            Keys.onEnterPressed: WD.openProductSite()
             onClicked: WD.openProductSite()
 
             ToolTip.visible: logoHover.hovered

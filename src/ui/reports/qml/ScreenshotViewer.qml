@@ -38,6 +38,13 @@ Window {
         id: pager
     }
 
+    // Opened, the keyboard starts on the way to the next picture (or on Close, with one).
+    WDFocusLanding {
+        id: focusLanding
+        preferredName: "viewerNext"
+    }
+    Component.onCompleted: Qt.callLater(() => focusLanding.land(viewer.contentItem))
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 20

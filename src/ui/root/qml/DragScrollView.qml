@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Zuvevivezid.Design
 import Zuvevivezid.Root
 
 // A tall screen that scrolls vertically by the wheel and by dragging the content itself, always
@@ -27,6 +28,8 @@ Flickable {
         Accessible.name: qsTr("Scroll")
         policy: scroller.contentHeight > scroller.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
     }
+
+    WDKeyboardScroll { flickable: scroller }
 
     DragScrollContent {
         flickable: scroller

@@ -35,12 +35,35 @@ Rectangle {
 
     Component.onCompleted: viewModel.appeared()
 
+    // Escape that nothing on the screen took (a card, a menu, a form) closes the popover.
+    signal dismissRequested()
+    Keys.onEscapePressed: event => {
+        event.accepted = root.viewModel.compact
+        if (event.accepted)
+            root.dismissRequested()
+    }
+
     // A new palette draws every screen afresh: what was open or scrolled starts over. Later, not
-    // at once: the change may come from a press inside the screen that is about to go.
+    // at once: the change may come from a press inside the screen that is about to go. The
+    // keyboard's place is kept: the rebuilt control of the same name takes the focus.
     function rebuildScreens() {
+        const focused = root.Window.activeFocusItem
+        focusLanding.preferredName = focused && focused.activeFocusOnTab ? focused.objectName : ""
         routed.active = false
         routed.active = true
     }
+
+    // A screen that replaces the one holding the focus (sign-in done, a company picked, the
+    // screens rebuilt) hands it to its first control, so the keyboard goes on from there.
+    function landFocus() {
+        const screen = routed.item
+        if (!screen)
+            return
+        focusLanding.land(screen.focusContent !== undefined ? screen.focusContent : screen)
+        focusLanding.preferredName = ""
+    }
+
+    WDFocusLanding { id: focusLanding }
 
     Connections {
         target: WD
@@ -69,6 +92,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.top: keyringLine.bottom
         anchors.topMargin: keyringLine.active ? root.contentPadding : 0
+        onLoaded: Qt.callLater(root.landFocus)
         sourceComponent: {
             switch (root.viewModel.route) {
             case RootViewModel.Restoring: return restoringScreen
@@ -111,6 +135,8 @@ Rectangle {
         ColumnLayout {
             objectName: "signedInLayout"
             spacing: 0
+            // The focus goes first to the screen under the header.
+            readonly property Item focusContent: mainContent
 
             WDHeaderBar {
                 Layout.fillWidth: true
@@ -122,7 +148,9 @@ Rectangle {
             }
 
             Loader {
+                id: mainContent
                 objectName: "mainContent"
+                onLoaded: Qt.callLater(root.landFocus)
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 sourceComponent: {
@@ -216,6 +244,9 @@ Rectangle {
             // The screen reader's names of its bars; nothing scrolls sideways.
             ScrollBar.vertical: ScrollBar { Accessible.name: qsTr("Scroll") }
             ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AlwaysOff }
+            readonly property WDKeyboardScroll keyboardScroll: WDKeyboardScroll {
+                flickable: trackerScroll.contentItem
+            }
 
             ColumnLayout {
                 width: trackerScroll.availableWidth

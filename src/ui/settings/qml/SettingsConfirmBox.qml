@@ -14,9 +14,14 @@ Rectangle {
     signal cancelled()
     signal confirmed()
 
-    // Shown, it takes the focus, so that Escape answers "Cancel" at once.
+    // Shown, it holds the focus, on "Cancel" first, so that Escape and Return answer "Cancel"
+    // at once; answered, it gives the focus back.
     Keys.onEscapePressed: box.cancelled()
-    onVisibleChanged: if (visible) forceActiveFocus()
+
+    WDFocusTrap {
+        active: box.visible
+        initialFocus: cancelButton
+    }
 
     Layout.fillWidth: true
     implicitHeight: column.implicitHeight + 20
@@ -44,6 +49,7 @@ Rectangle {
             spacing: 8
 
             WDSoftButton {
+                id: cancelButton
                 objectName: "cancelButton"
                 text: qsTr("Cancel")
                 onClicked: box.cancelled()

@@ -316,6 +316,9 @@ Item {
                 radius: 16
                 color: WD.palette.surface
 
+                // The form behind it is out of reach while it is open.
+                WDFocusTrap { active: loginView.showNoAccountInfo }
+
                 ColumnLayout {
                     id: noAccountColumn
                     x: 16

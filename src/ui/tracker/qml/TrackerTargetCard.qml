@@ -4,15 +4,27 @@ import QtQuick.Layouts
 import Zuvevivezid.Design
 import Zuvevivezid.Tracker
 
-// Today's progress toward the daily target; under the pointer it turns over to "Set Target",
-// which opens the target form below it.
+// Today's progress toward the daily target; under the pointer, or reached by the Tab key, it
+// turns over to "Set Target", which opens the target form below it. From the keyboard the card
+// is the control: Space or Return opens the form.
 Item {
     id: card
 
     required property TrackerActiveViewModel model
+    // The ring's corners.
+    readonly property real radius: 10
 
     objectName: "targetCard"
     implicitHeight: front.implicitHeight
+
+    activeFocusOnTab: true
+    onActiveFocusChanged: activeFocus ? card.model.focusEntered() : card.model.focusExited()
+    Keys.onSpacePressed: card.model.openTargetForm()
+    Keys.onReturnPressed: card.model.openTargetForm()
+    Keys.onEnterPressed: card.model.openTargetForm()
+    Accessible.role: Accessible.Button
+    Accessible.name: "Set Target"
+    Accessible.onPressAction: card.model.openTargetForm()
 
     HoverHandler {
         onHoveredChanged: hovered ? card.model.pointerEntered() : card.model.pointerExited()
@@ -123,6 +135,12 @@ Item {
         contentItem: ColumnLayout {
             spacing: 14
 
+            // Typing goes to the hours at once; closed, the form gives the focus back.
+            WDFocusTrap {
+                active: card.model.showTargetForm
+                initialFocus: hoursField.input
+            }
+
             WDText {
                 text: "Daily Work Target"
                 font.pixelSize: 13
@@ -134,6 +152,7 @@ Item {
                 spacing: 14
 
                 TrackerTargetField {
+                    id: hoursField
                     objectName: "hoursField"
                     placeholder: "8"
                     unit: "hours"

@@ -11,6 +11,7 @@ RowLayout {
     property string value: ""
     property string placeholder: ""
     property string unit: ""
+    readonly property alias input: digits
 
     signal edited(string text)
     signal stepped(int delta)
