@@ -52,6 +52,10 @@ void SessionManager::connectSystemEvents()
             [this](qint64 totalSeconds, const QString &date) {
                 applyServerTodayTotal(ServerTodayTotal{totalSeconds, date});
             });
+    // At once, inside the pass that gave up the start: the session ends before the upload service
+    // removes its rows.
+    connect(&hub, &NotificationHub::sessionStartRefused, this,
+            &SessionManager::handleSessionStartRefused);
 
     // Inside the quit, before the event loop is gone: the interval is saved before the exit.
     if (QCoreApplication *application = QCoreApplication::instance()) {
