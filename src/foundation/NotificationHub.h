@@ -34,6 +34,9 @@ Q_SIGNALS:
                                    qint64 countedSeconds = 0);
     // A heartbeat for the session was answered 404 or 409.
     void sessionTakenOverByOtherDevice(const QUuid &sessionId, int statusCode);
+    // The service refused the session's start for good, statusCode being its last answer: the
+    // session never reached it, and nothing more of it is sent. Posted once per session in a run.
+    void sessionStartRefused(const QUuid &sessionId, int statusCode);
     // The refresh token was rejected: the sign-in is over.
     void authSessionDidInvalidate();
     // The local database was found damaged and replaced; keptSummary says which rows were

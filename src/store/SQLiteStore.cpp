@@ -48,7 +48,8 @@ const char *const createTableStatements[] = {
     "  created_at REAL NOT NULL,\n"
     "  status TEXT NOT NULL,\n"
     "  priority INTEGER NOT NULL,\n"
-    "  next_attempt_at REAL NOT NULL DEFAULT 0\n"
+    "  next_attempt_at REAL NOT NULL DEFAULT 0,\n"
+    "  refusal_count INTEGER NOT NULL DEFAULT 0\n"
     ");",
     "CREATE TABLE IF NOT EXISTS activity_segments (\n"
     "  domain_key TEXT NOT NULL,\n"
@@ -79,6 +80,8 @@ const ColumnMigration columnMigrations[] = {
      "ALTER TABLE upload_queue ADD COLUMN domain_key TEXT NOT NULL DEFAULT 'global';"},
     {"upload_queue", "next_attempt_at",
      "ALTER TABLE upload_queue ADD COLUMN next_attempt_at REAL NOT NULL DEFAULT 0;"},
+    {"upload_queue", "refusal_count",
+     "ALTER TABLE upload_queue ADD COLUMN refusal_count INTEGER NOT NULL DEFAULT 0;"},
 };
 
 const char *const createIndexStatements[] = {

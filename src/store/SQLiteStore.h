@@ -166,6 +166,10 @@ public:
     // Retry counts beyond the 32-bit range are stored at the range's limit.
     void markUploadTaskFailed(const QUuid &id, qint64 retryCount, Timestamp nextAttemptAt,
                               const std::optional<QString> &domainKey = std::nullopt);
+    // As a failure, with the count of the service's refusals so far.
+    void markUploadTaskRefused(const QUuid &id, qint64 retryCount, int refusalCount,
+                               Timestamp nextAttemptAt,
+                               const std::optional<QString> &domainKey = std::nullopt);
     // Open (pending, in progress or failed) tasks of the session with one of the types.
     QList<QUuid> pendingUploadTaskIds(const QUuid &sessionId, const QList<UploadTaskType> &types);
     QSet<QString> pendingUploadFilePaths();
@@ -227,6 +231,9 @@ private:
     void updateUploadTaskStatus(const QUuid &id, UploadTaskStatus status,
                                 const std::optional<QString> &domainKey);
     bool deleteUnreadableUploadTask(const QString &domain, const std::optional<QString> &idText);
+    // The refusal count is left as it is when none is given.
+    void writeUploadTaskFailure(const QUuid &id, qint64 retryCount, std::optional<int> refusalCount,
+                                Timestamp nextAttemptAt, const std::optional<QString> &domainKey);
     // Decodes the payload in column 0 of every row; rows that do not decode are skipped, logged.
     QList<Session> readSessionRows(SqliteStatement &statement, const char *operation);
 

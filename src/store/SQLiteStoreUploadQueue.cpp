@@ -42,8 +42,9 @@ bool SQLiteStore::writeUploadTaskRow(const UploadTask &task, const QString &doma
     SqliteStatement statement(m_connection,
                               "INSERT OR REPLACE INTO upload_queue\n"
                               "(id, domain_key, session_id, type, file_path, json_payload, "
-                              "retry_count, created_at, status, priority, next_attempt_at)\n"
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);");
+                              "retry_count, created_at, status, priority, next_attempt_at, "
+                              "refusal_count)\n"
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);");
     if (statement.isValid()) {
         statement.bindText(1, UuidText::format(task.id));
         statement.bindText(2, domain);
@@ -58,6 +59,7 @@ bool SQLiteStore::writeUploadTaskRow(const UploadTask &task, const QString &doma
         statement.bindText(9, uploadTaskStatusRawValue(task.status));
         statement.bindInt(10, task.priority);
         statement.bindReal(11, 0.0);
+        statement.bindInt(12, task.refusalCount);
     }
     return finishWrite(statement, "enqueueUploadTask");
 }
@@ -76,7 +78,7 @@ std::optional<UploadTask> SQLiteStore::nextUploadTask(Timestamp now)
             SqliteStatement statement(
                 m_connection,
                 "SELECT id, session_id, type, file_path, json_payload, retry_count, created_at, "
-                "status, priority\n"
+                "status, priority, refusal_count\n"
                 "FROM upload_queue\n"
                 "WHERE domain_key = ? AND status IN ('pending', 'failed') AND next_attempt_at <= "
                 "?\n"
@@ -112,6 +114,7 @@ std::optional<UploadTask> SQLiteStore::nextUploadTask(Timestamp now)
                 task.status = uploadTaskStatusFromRawValue(statement.columnText(7))
                                   .value_or(UploadTaskStatus::Pending);
                 task.priority = statement.columnInt(8);
+                task.refusalCount = statement.columnInt(9);
                 return task;
             }
             zuvError(lcUpload).noquote()
@@ -190,21 +193,43 @@ void SQLiteStore::markUploadTaskCompleted(const QUuid &id, const std::optional<Q
 void SQLiteStore::markUploadTaskFailed(const QUuid &id, qint64 retryCount, Timestamp nextAttemptAt,
                                        const std::optional<QString> &domainKey)
 {
+    writeUploadTaskFailure(id, retryCount, std::nullopt, nextAttemptAt, domainKey);
+}
+
+void SQLiteStore::markUploadTaskRefused(const QUuid &id, qint64 retryCount, int refusalCount,
+                                        Timestamp nextAttemptAt,
+                                        const std::optional<QString> &domainKey)
+{
+    writeUploadTaskFailure(id, retryCount, refusalCount, nextAttemptAt, domainKey);
+}
+
+void SQLiteStore::writeUploadTaskFailure(const QUuid &id, qint64 retryCount,
+                                         std::optional<int> refusalCount, Timestamp nextAttemptAt,
+                                         const std::optional<QString> &domainKey)
+{
     const int storedRetryCount = clampedRetryCount(retryCount);
     const QMutexLocker locker(&m_mutex);
     if (!ensureUsable())
         return;
-    SqliteStatement statement(m_connection, "UPDATE upload_queue\n"
-                                            "SET status = ?, retry_count = ?, next_attempt_at = ?\n"
-                                            "WHERE domain_key = ? AND id = ?;");
+    SqliteStatement statement(
+        m_connection, refusalCount ? "UPDATE upload_queue\n"
+                                     "SET status = ?, retry_count = ?, next_attempt_at = ?, "
+                                     "refusal_count = ?\n"
+                                     "WHERE domain_key = ? AND id = ?;"
+                                   : "UPDATE upload_queue\n"
+                                     "SET status = ?, retry_count = ?, next_attempt_at = ?\n"
+                                     "WHERE domain_key = ? AND id = ?;");
     if (statement.isValid()) {
-        statement.bindText(1, QStringLiteral("failed"));
-        statement.bindInt(2, storedRetryCount);
-        statement.bindReal(3, nextAttemptAt.secondsSince1970());
-        statement.bindText(4, domainKeyOr(domainKey));
-        statement.bindText(5, UuidText::format(id));
+        int index = 0;
+        statement.bindText(++index, QStringLiteral("failed"));
+        statement.bindInt(++index, storedRetryCount);
+        statement.bindReal(++index, nextAttemptAt.secondsSince1970());
+        if (refusalCount)
+            statement.bindInt(++index, *refusalCount);
+        statement.bindText(++index, domainKeyOr(domainKey));
+        statement.bindText(++index, UuidText::format(id));
     }
-    finishWrite(statement, "markUploadTaskFailed");
+    finishWrite(statement, refusalCount ? "markUploadTaskRefused" : "markUploadTaskFailed");
 }
 
 QList<QUuid> SQLiteStore::pendingUploadTaskIds(const QUuid &sessionId,

@@ -119,6 +119,8 @@ QJsonObject UploadTask::toJson() const
         object.insert(QStringLiteral("filePath"), *filePath);
     if (jsonPayload)
         object.insert(QStringLiteral("jsonPayload"), QString::fromLatin1(jsonPayload->toBase64()));
+    if (refusalCount != 0)
+        object.insert(QStringLiteral("refusalCount"), refusalCount);
     return object;
 }
 
@@ -133,8 +135,11 @@ std::optional<UploadTask> UploadTask::fromJson(const QJsonObject &object)
     const auto createdAt = StrictJson::requiredReferenceDate(object, QStringLiteral("createdAt"));
     const auto filePath = optionalString(object, QStringLiteral("filePath"));
     const auto jsonPayload = optionalBase64(object, QStringLiteral("jsonPayload"));
-    if (!id || !sessionId || !typeText || !statusText || !retryCount || !priority || !createdAt ||
-        !filePath || !jsonPayload)
+    const bool countsRefusals = object.contains(QStringLiteral("refusalCount"));
+    const auto refusalCount =
+        countsRefusals ? requiredInt32(object, QStringLiteral("refusalCount")) : 0;
+    if (!refusalCount || !id || !sessionId || !typeText || !statusText || !retryCount ||
+        !priority || !createdAt || !filePath || !jsonPayload)
         return std::nullopt;
     const auto type = uploadTaskTypeFromRawValue(*typeText);
     const auto status = uploadTaskStatusFromRawValue(*statusText);
@@ -148,6 +153,7 @@ std::optional<UploadTask> UploadTask::fromJson(const QJsonObject &object)
     task.filePath = *filePath;
     task.jsonPayload = *jsonPayload;
     task.retryCount = *retryCount;
+    task.refusalCount = *refusalCount;
     task.createdAt = *createdAt;
     task.status = *status;
     task.priority = *priority;

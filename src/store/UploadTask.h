@@ -51,9 +51,13 @@ struct UploadTask
     UploadTaskStatus status = UploadTaskStatus::Pending;
     // Larger is taken first.
     int priority = 0;
+    // How many of the attempts the service refused with an answer it would give again; an outage
+    // never adds to it, so it alone decides when such a task is given up.
+    int refusalCount = 0;
 
     // Keys named after the fields; the enumerations as raw values, the date as seconds since
-    // 2001, the payload as Base64; "filePath" and "jsonPayload" only when present.
+    // 2001, the payload as Base64; "filePath" and "jsonPayload" only when present, "refusalCount"
+    // only when not zero.
     QJsonObject toJson() const;
     // Strict: a missing or mistyped required key, a bad UUID or an unknown raw value fails.
     static std::optional<UploadTask> fromJson(const QJsonObject &object);

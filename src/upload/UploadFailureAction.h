@@ -8,6 +8,7 @@
 #include <optional>
 
 // What becomes of a task whose send failed: the session was taken over by another device, the
+// server already holds what the task sends (a start that arrived before, its answer lost), the
 // server refused the task for good, the send is retried with back-off, or the machine is offline
 // and the task simply waits.
 struct UploadFailureAction
@@ -15,21 +16,27 @@ struct UploadFailureAction
     enum class Kind
     {
         TakenOver,
+        AlreadyHeld,
         Drop,
         Retry,
         Offline,
     };
 
     Kind kind = Kind::Retry;
-    // The HTTP status: always for TakenOver, when the server answered for Retry.
+    // The HTTP status: always for TakenOver, AlreadyHeld and Drop; for Retry when the server
+    // answered.
     std::optional<int> statusCode;
     // Drop only: the task's local file goes too.
     bool deleteFile = false;
 
     static UploadFailureAction takenOver(int status) { return {Kind::TakenOver, status, false}; }
-    static UploadFailureAction drop(bool deleteFile)
+    static UploadFailureAction alreadyHeld(int status)
     {
-        return {Kind::Drop, std::nullopt, deleteFile};
+        return {Kind::AlreadyHeld, status, false};
+    }
+    static UploadFailureAction drop(int status, bool deleteFile)
+    {
+        return {Kind::Drop, status, deleteFile};
     }
     static UploadFailureAction retry(std::optional<int> status)
     {

@@ -104,7 +104,7 @@ QCoro::Task<> UploadService::processQueue()
         if (!task)
             break;
         m_deps.store.markUploadTaskInProgress(task->id, m_passPartition);
-        if (deferHeartbeatUntilStartIsSent(*task)) {
+        if (settleWithoutSending(*task)) {
             ++handled;
             continue;
         }
@@ -134,17 +134,35 @@ QCoro::Task<> UploadService::processQueue()
     Q_EMIT passFinished(handled);
 }
 
-bool UploadService::deferHeartbeatUntilStartIsSent(const UploadTask &task)
+bool UploadService::settleWithoutSending(const UploadTask &task)
+{
+    const bool ofSession = task.type == UploadTaskType::StartSession ||
+                           task.type == UploadTaskType::Heartbeat ||
+                           task.type == UploadTaskType::Screenshot;
+    if (ofSession && m_refusedSessions.contains(task.sessionId)) {
+        zuvInfo(lcUpload).noquote() << "Task" << UuidText::format(task.id)
+                                    << "belongs to a session the service refused; not sent";
+        if (task.filePath)
+            QFile::remove(*task.filePath);
+        m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
+        return true;
+    }
+    return deferUntilStartIsSent(task);
+}
+
+bool UploadService::deferUntilStartIsSent(const UploadTask &task)
 {
     // The server knows a session only once its start has arrived; a heartbeat sent before that
     // is answered 404, which reads as a takeover and would drop the start for good. So a final
-    // heartbeat waits while its session's start is still queued (for instance in back-off).
-    if (task.type != UploadTaskType::Heartbeat)
+    // heartbeat waits while its session's start is still queued (for instance in back-off), and
+    // so do its captures: a start that is refused in the end takes them with it.
+    if (task.type != UploadTaskType::Heartbeat && task.type != UploadTaskType::Screenshot)
         return false;
     if (m_deps.store.pendingUploadTaskIds(task.sessionId, {UploadTaskType::StartSession}).isEmpty())
         return false;
     zuvInfo(lcUpload).noquote() << "Task" << UuidText::format(task.id)
-                                << "heartbeat waits for its session's start to be sent";
+                                << uploadTaskTypeRawValue(task.type)
+                                << "waits for its session's start to be sent";
     m_deps.store.markUploadTaskFailed(
         task.id, task.retryCount, m_deps.clock.now().addingSeconds(loopPauseMilliseconds / 1000.0),
         m_passPartition);
@@ -189,53 +207,26 @@ QCoro::Task<> UploadService::handleFailedTask(const UploadTask &task, std::excep
         handleHeartbeatTakenOver(task.sessionId, action.statusCode.value_or(409));
         m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
         break;
+    case UploadFailureAction::Kind::AlreadyHeld:
+        zuvInfo(lcUpload).noquote()
+            << "Task" << id << "type=" + type
+            << QStringLiteral("answered %1: the service holds it already; counted as delivered.")
+                   .arg(action.statusCode.value_or(409));
+        m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
+        m_deps.retry.registerSuccess();
+        break;
     case UploadFailureAction::Kind::Drop:
         zuvError(lcUpload).noquote()
             << "Task" << id << "type=" + type << "permanent client error; dropping.";
+        if (task.type == UploadTaskType::StartSession)
+            handleSessionStartRefused(task.sessionId, action.statusCode.value_or(422));
         if (action.deleteFile && task.filePath)
             QFile::remove(*task.filePath);
         m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
         break;
-    case UploadFailureAction::Kind::Retry: {
-        const int attempt = task.retryCount + 1;
-        QString description;
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception &exception) {
-            description = QString::fromUtf8(exception.what());
-        } catch (...) {
-            description = QStringLiteral("unknown error");
-        }
-        zuvError(lcUpload).noquote()
-            << "Task" << id << "type=" + type << QStringLiteral("failed (attempt %1):").arg(attempt)
-            << description;
-        m_deps.retry.registerFailure(action.statusCode);
-        if (holdsOnlyCopyOfSessionData(task.type) && !action.isRefusalTheServiceRepeats()) {
-            // The start or final heartbeat exists nowhere but in this row: a server or network
-            // in trouble only delays it, until it is as old as a stranded capture may get.
-            if (m_deps.clock.now() - task.createdAt > captureExpirySeconds) {
-                zuvError(lcUpload).noquote()
-                    << "Task" << id << "type=" + type
-                    << "could not be delivered for seven days, discarding; the session is lost "
-                       "for the server.";
-                m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
-            } else {
-                m_deps.store.markUploadTaskFailed(
-                    task.id, attempt, m_deps.retry.nextAttemptDate(attempt), m_passPartition);
-            }
-        } else if (attempt > RetryManager::maximumRetries) {
-            zuvError(lcUpload).noquote()
-                << "Task" << id << "type=" + type
-                << QStringLiteral("exceeded max retries (last status %1), discarding.")
-                       .arg(action.statusCode ? QString::number(*action.statusCode)
-                                              : QStringLiteral("none"));
-            m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
-        } else {
-            m_deps.store.markUploadTaskFailed(
-                task.id, attempt, m_deps.retry.nextAttemptDate(attempt), m_passPartition);
-        }
+    case UploadFailureAction::Kind::Retry:
+        handleRetriedTask(task, action, error);
         break;
-    }
     case UploadFailureAction::Kind::Offline:
         zuvInfo(lcUpload).noquote()
             << "Task" << id << "offline transport error; rescheduling without retry penalty";
@@ -244,6 +235,68 @@ QCoro::Task<> UploadService::handleFailedTask(const UploadTask &task, std::excep
             m_deps.clock.now().addingSeconds(m_deps.random.uniform(60.0, 90.0)), m_passPartition);
         break;
     }
+    co_return;
+}
+
+void UploadService::handleRetriedTask(const UploadTask &task, const UploadFailureAction &action,
+                                      const std::exception_ptr &error)
+{
+    const QString id = UuidText::format(task.id);
+    const QString type = uploadTaskTypeRawValue(task.type);
+    const int attempt = task.retryCount + 1;
+    QString description;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &exception) {
+        description = QString::fromUtf8(exception.what());
+    } catch (...) {
+        description = QStringLiteral("unknown error");
+    }
+    zuvError(lcUpload).noquote() << "Task" << id << "type=" + type
+                                 << QStringLiteral("failed (attempt %1):").arg(attempt)
+                                 << description;
+    m_deps.retry.registerFailure(action.statusCode);
+    const Timestamp nextAttempt = m_deps.retry.nextAttemptDate(attempt);
+
+    if (!holdsOnlyCopyOfSessionData(task.type)) {
+        if (attempt > RetryManager::maximumRetries)
+            giveUpTask(task, action);
+        else
+            m_deps.store.markUploadTaskFailed(task.id, attempt, nextAttempt, m_passPartition);
+        return;
+    }
+    // The start or final heartbeat exists nowhere but in this row. Only the service's own
+    // refusals count toward giving it up: a server or network in trouble only delays it, until
+    // it is as old as a stranded capture may get.
+    if (action.isRefusalTheServiceRepeats()) {
+        const int refusals = task.refusalCount + 1;
+        if (refusals > RetryManager::maximumRetries)
+            giveUpTask(task, action);
+        else
+            m_deps.store.markUploadTaskRefused(task.id, attempt, refusals, nextAttempt,
+                                               m_passPartition);
+    } else if (m_deps.clock.now() - task.createdAt > captureExpirySeconds) {
+        zuvError(lcUpload).noquote()
+            << "Task" << id << "type=" + type
+            << "could not be delivered for seven days, discarding; the session is lost "
+               "for the server.";
+        m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
+    } else {
+        m_deps.store.markUploadTaskFailed(task.id, attempt, nextAttempt, m_passPartition);
+    }
+}
+
+void UploadService::giveUpTask(const UploadTask &task, const UploadFailureAction &action)
+{
+    zuvError(lcUpload).noquote() << "Task" << UuidText::format(task.id)
+                                 << "type=" + uploadTaskTypeRawValue(task.type)
+                                 << QStringLiteral(
+                                        "exceeded max retries (last status %1), discarding.")
+                                        .arg(action.statusCode ? QString::number(*action.statusCode)
+                                                               : QStringLiteral("none"));
+    if (task.type == UploadTaskType::StartSession && action.isRefusalTheServiceRepeats())
+        handleSessionStartRefused(task.sessionId, *action.statusCode);
+    m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
 }
 
 bool UploadService::holdsOnlyCopyOfSessionData(UploadTaskType type)

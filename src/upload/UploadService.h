@@ -24,6 +24,7 @@ class RetryManager;
 class SQLiteStore;
 class SettingsStore;
 class UploadHttpClient;
+struct UploadFailureAction;
 
 // The single owner of the upload queue. It works off the store's queue rows in priority order,
 // sends each by its type to the tracking API, deletes what the server took and hands every
@@ -88,6 +89,7 @@ public:
 
     bool isProcessing() const { return m_isProcessing; }
     QSet<QUuid> takenOverSessions() const { return m_takenOverSessions; }
+    QSet<QUuid> refusedSessions() const { return m_refusedSessions; }
     // The benchmark lifts the per-pass limit; nothing else changes it.
     void setTasksPerPass(int limit) { m_tasksPerPass = limit; }
 
@@ -100,7 +102,13 @@ private:
     QCoro::Task<> runLoop(quint64 generation);
     QCoro::Task<> sendTask(const UploadTask &task);
     QCoro::Task<> handleFailedTask(const UploadTask &task, std::exception_ptr error);
-    bool deferHeartbeatUntilStartIsSent(const UploadTask &task);
+    void handleRetriedTask(const UploadTask &task, const UploadFailureAction &action,
+                           const std::exception_ptr &error);
+    void giveUpTask(const UploadTask &task, const UploadFailureAction &action);
+    // A task settled without a request: one of a refused session goes, and a heartbeat or
+    // capture waits while its session's start is still queued.
+    bool settleWithoutSending(const UploadTask &task);
+    bool deferUntilStartIsSent(const UploadTask &task);
     // Start and final heartbeat bodies are built once, when queued; losing the row loses them.
     static bool holdsOnlyCopyOfSessionData(UploadTaskType type);
 
@@ -111,8 +119,12 @@ private:
     QCoro::Task<> uploadScreenshot(const UploadTask &task);
     QCoro::Task<QByteArray> postJson(const char *path, const QByteArray &body);
 
-    // Takeover and the server's today total.
+    // Takeover, refusal and the server's today total.
     bool handleHeartbeatTakenOver(const QUuid &sessionId, int statusCode);
+    // The session's start was refused for good: the engine is told, then everything of the
+    // session still queued or on disk goes.
+    void handleSessionStartRefused(const QUuid &sessionId, int statusCode);
+    void discardUploadsOfRefusedSession(const QUuid &sessionId);
     // Only while the partition the request was made for is still the current one: another
     // employee's figure must never show as this one's. The answer to a session's start or live
     // heartbeat names that session and the tracked seconds the request told.
@@ -146,6 +158,9 @@ private:
     bool m_lastPassFoundNothing = false;
     int m_tasksPerPass = defaultTasksPerPass;
     QSet<QUuid> m_takenOverSessions;
+    // Sessions whose start the service refused in this run; a later launch finds nothing of
+    // them left to send.
+    QSet<QUuid> m_refusedSessions;
     // The partition of the pass under way: its tasks were taken from it, and their outcomes are
     // written to it even when a sign-out has changed the current one meanwhile.
     QString m_passPartition;

@@ -79,6 +79,12 @@ QCoro::Task<> UploadService::enqueueScreenshotsForSession(QUuid sessionId, QStri
 {
     const QString domain = domainKey.isEmpty() ? m_deps.domainKey() : domainKey;
     const QStringList files = screenshotFiles(sessionId, domain);
+    if (m_refusedSessions.contains(sessionId)) {
+        // Taken after the service refused the session: nobody will ever receive them.
+        for (const QString &path : files)
+            QFile::remove(path);
+        co_return;
+    }
     zuvInfo(lcUpload).noquote() << QStringLiteral("Enqueueing %1 screenshot(s) for session %2")
                                        .arg(files.size())
                                        .arg(UuidText::format(sessionId));

@@ -1,5 +1,5 @@
 // The senders of the upload service: one per task type, the live heartbeat, and the handling of
-// a session taken over by another device.
+// a session taken over by another device or refused by the service.
 
 #include "upload/UploadService.h"
 
@@ -207,6 +207,12 @@ QCoro::Task<> UploadService::uploadScreenshot(const UploadTask &task)
 
 QCoro::Task<bool> UploadService::uploadHeartbeatNow(Session session)
 {
+    // Unknown to the service for good: its 404 would only read as a takeover.
+    if (m_refusedSessions.contains(session.id)) {
+        zuvInfo(lcUpload).noquote() << "uploadHeartbeatNow: the service refused this session; "
+                                       "not sending";
+        co_return false;
+    }
     // Until the session's start has reached the server, the server does not know the session
     // and would answer 404, which reads as a takeover; the live heartbeat waits for the start.
     if (!m_deps.store.pendingUploadTaskIds(session.id, {UploadTaskType::StartSession}).isEmpty()) {
@@ -257,6 +263,34 @@ bool UploadService::handleHeartbeatTakenOver(const QUuid &sessionId, int statusC
         m_deps.store.markUploadTaskCompleted(id);
     removeUnqueuedCaptures(sessionId);
     return true;
+}
+
+void UploadService::handleSessionStartRefused(const QUuid &sessionId, int statusCode)
+{
+    const bool firstReport = !m_refusedSessions.contains(sessionId);
+    m_refusedSessions.insert(sessionId);
+    if (firstReport) {
+        zuvError(lcUpload).noquote()
+            << "Session" << UuidText::format(sessionId)
+            << QStringLiteral("was refused by the service (status %1); nothing more of it is sent.")
+                   .arg(statusCode);
+        // Delivered at once, before the session's rows go: killed in between, the next launch
+        // finds the start still queued, to be refused again, never a session left running
+        // without one.
+        Q_EMIT NotificationHub::instance().sessionStartRefused(sessionId, statusCode);
+    }
+    discardUploadsOfRefusedSession(sessionId);
+}
+
+void UploadService::discardUploadsOfRefusedSession(const QUuid &sessionId)
+{
+    const QList<QUuid> open = m_deps.store.pendingUploadTaskIds(
+        sessionId,
+        {UploadTaskType::StartSession, UploadTaskType::Heartbeat, UploadTaskType::Screenshot});
+    for (const QUuid &id : open)
+        m_deps.store.markUploadTaskCompleted(id);
+    for (const QString &path : screenshotFiles(sessionId))
+        QFile::remove(path);
 }
 
 void UploadService::removeUnqueuedCaptures(const QUuid &sessionId)

@@ -155,8 +155,8 @@ void TestSQLiteStore::olderLayoutIsMigrated()
         path, [&domain] { return domain; }, clock);
     RawDatabase raw(path);
     QCOMPARE(raw.value("SELECT domain_key FROM sessions"), QStringLiteral("global"));
-    QCOMPARE(raw.rows("SELECT domain_key, next_attempt_at FROM upload_queue"),
-             QStringList{QStringLiteral("global|0.0")});
+    QCOMPARE(raw.rows("SELECT domain_key, next_attempt_at, refusal_count FROM upload_queue"),
+             QStringList{QStringLiteral("global|0.0|0")});
     QCOMPARE(raw.rows("SELECT count(*) FROM pragma_table_info('session_history') WHERE name = "
                       "'domain_key'"),
              QStringList{QStringLiteral("1")});

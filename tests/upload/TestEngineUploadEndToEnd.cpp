@@ -8,6 +8,7 @@
 #include "store/DeviceIdProvider.h"
 #include "tracking/engine/EngineFixture.h"
 #include "tracking/engine/SegmentClockService.h"
+#include "upload/RetryManager.h"
 #include "upload/UploadTestRig.h"
 
 #include <QDir>
@@ -88,6 +89,8 @@ private Q_SLOTS:
 
     void trackedSessionArrivesWhole();
     void aDayBegunAsleepReachesTheService();
+    void aRefusedSessionEndsAndNothingOfItIsSent_data();
+    void aRefusedSessionEndsAndNothingOfItIsSent();
 
 private:
     StandInService m_standIn;
@@ -256,6 +259,97 @@ void TestEngineUploadEndToEnd::aDayBegunAsleepReachesTheService()
     QVERIFY(held.value(QStringLiteral("heartbeats")).toInt() >= 1);
     QCOMPARE(held.value(QStringLiteral("screenshots")).toInt(), 2);
     QVERIFY(!heldSession(sessions, evening).isEmpty());
+}
+
+void TestEngineUploadEndToEnd::aRefusedSessionEndsAndNothingOfItIsSent_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("stoppedFirst");
+    QTest::addColumn<bool>("killedFirst");
+    QTest::newRow("403 six times while tracking") << 403 << false << false;
+    QTest::newRow("422 after a stop") << 422 << true << false;
+    QTest::newRow("400 six times, left unfinished by a kill") << 400 << false << true;
+}
+
+// A start refused for good (after an outage held it back) ends the session, kept in the history;
+// nothing of it is sent, nor queued again or offered for resuming at the next launch.
+void TestEngineUploadEndToEnd::aRefusedSessionEndsAndNothingOfItIsSent()
+{
+    QFETCH(int, status);
+    QFETCH(bool, stoppedFirst);
+    QFETCH(bool, killedFirst);
+    UploadTestRig rig(m_standIn);
+    const auto tokens = signInToStandIn(m_standIn);
+    QVERIFY(tokens.has_value());
+    rig.tokens.saveAuthTokens(*tokens);
+    QVERIFY(m_standIn.clearReceivedRequests());
+    QVERIFY(m_standIn.clearResponses());
+    QVERIFY(m_standIn.setResponse(QStringLiteral("POST"), startPath, 503, QJsonValue(),
+                                  StandInService::UntilCleared));
+
+    EngineFixture engine;
+    prepareTwoDisplaysInUtc(engine);
+    rig.clock.set(engine.clock.now()); // the back-off's clock
+    const QDir captures(QDir(engine.dataFolder).filePath(QStringLiteral("captures/")) +
+                        engine.domainStorage.partitionKey());
+    DeviceIdProvider deviceIds(engine.settings);
+    auto upload = std::make_unique<UploadService>(uploadDependencies(engine, rig, deviceIds));
+    engine.managerUploadQueue = upload.get();
+    SessionManager *manager = &engine.createManager();
+    manager->startTracking(RemoteProject{QStringLiteral("101"), QStringLiteral("Payroll")});
+    const QUuid sessionId = manager->currentSession()->id;
+    QVERIFY(m_standIn.waitForRequests(QStringLiteral("POST"), startPath, 1));
+
+    // A capture while the start waits: its live heartbeat is held and its files stay on disk.
+    engine.clock.advance(61);
+    manager->updateLiveMetrics();
+    engine.captureService->tickNow();
+    QTRY_COMPARE(captures.entryList(QDir::Files).size(), 2);
+    if (stoppedFirst) {
+        manager->stopTracking(std::nullopt); // a pass then finds the start in back-off
+        QTRY_COMPARE(
+            engine.store->pendingUploadTaskIds(sessionId, {UploadTaskType::Screenshot}).size(), 2);
+        QTRY_VERIFY(!upload->isProcessing());
+        QCoro::waitFor(upload->processQueue());
+    }
+    if (killedFirst) {
+        engine.destroyManager();
+        manager = &engine.createManager();
+        QVERIFY(manager->hasInterruptedSession());
+    }
+    QSignalSpy refused(manager, &SessionManager::sessionRefusedByService);
+
+    QVERIFY(m_standIn.clearResponses());
+    QVERIFY(m_standIn.setResponse(QStringLiteral("POST"), startPath, status, QJsonValue(),
+                                  StandInService::UntilCleared));
+    for (int pass = 0; pass < 8 && refused.isEmpty(); ++pass) {
+        QTRY_VERIFY(!upload->isProcessing());
+        engine.clock.advance(RetryManager::maximumOpenSeconds + 1);
+        rig.clock.set(engine.clock.now());
+        QCoro::waitFor(upload->processQueue());
+    }
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused.at(0).at(1).toInt(), status);
+    QCOMPARE(refused.at(0).at(2).toBool(), !stoppedFirst && !killedFirst);
+    QVERIFY(!manager->isTracking());
+    QVERIFY(!manager->hasInterruptedSession());
+    if (!stoppedFirst)
+        QVERIFY(manager->lastStatusMessage()->contains(QStringLiteral("(status %1)").arg(status)));
+    QCOMPARE(engine.storedHistory().size(), 1);
+
+    // The next launch: nothing of the session is left to send or to resume.
+    engine.destroyManager();
+    upload = std::make_unique<UploadService>(uploadDependencies(engine, rig, deviceIds));
+    engine.managerUploadQueue = upload.get();
+    upload->start();
+    QTRY_VERIFY(!upload->isProcessing());
+    upload->stop();
+    QVERIFY(!engine.createManager().hasInterruptedSession());
+    QVERIFY(
+        engine.store->pendingUploadTaskIds(sessionId, {UploadTaskType::StartSession}).isEmpty());
+    QVERIFY(captures.entryList(QDir::Files).isEmpty());
+    QVERIFY(m_standIn.receivedRequests(QStringLiteral("POST"), heartbeatPath).isEmpty());
+    QVERIFY(m_standIn.receivedRequests(QString(), screenshotsPath).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestEngineUploadEndToEnd)

@@ -292,7 +292,7 @@ void TestUploadService::permanentRefusalsByTaskType()
     QCOMPARE(tasks.size(), 1);
     QCOMPARE(tasks.at(0).retryCount, 1);
 
-    // A start refused with 409 is dropped; one refused with 400 is retried.
+    // A start answered 409 is one the service holds already; one refused with 400 is retried.
     const Session another = workedSession(rig.clock.now(), 10, true);
     QVERIFY(m_standIn.setResponse(QStringLiteral("POST"), startPath, 409));
     QCoro::waitFor(rig.service->enqueueSessionStart(another));
@@ -657,22 +657,27 @@ void TestUploadService::refusalsTheServiceRepeatsEndAfterSixAttempts_data()
 {
     QTest::addColumn<bool>("finalHeartbeat");
     QTest::addColumn<int>("status");
+    QTest::addColumn<int>("outageAttempts");
     QTest::addColumn<bool>("dropped");
-    QTest::newRow("start, 400") << false << 400 << true;
-    QTest::newRow("start, 403") << false << 403 << true;
-    QTest::newRow("start, 410") << false << 410 << true;
-    QTest::newRow("final heartbeat, 403") << true << 403 << true;
-    QTest::newRow("final heartbeat, 410") << true << 410 << true;
+    QTest::newRow("start, 400") << false << 400 << 0 << true;
+    QTest::newRow("start, 403") << false << 403 << 0 << true;
+    QTest::newRow("start, 410") << false << 410 << 0 << true;
+    QTest::newRow("final heartbeat, 403") << true << 403 << 0 << true;
+    QTest::newRow("final heartbeat, 410") << true << 410 << 0 << true;
+    // An hour of 503 spends none of the six attempts a refusal gets.
+    QTest::newRow("start, 403 after an outage") << false << 403 << 13 << true;
+    QTest::newRow("final heartbeat, 403 after an outage") << true << 403 << 13 << true;
     // Answers that may change when asked again keep the only copy as a server error does.
-    QTest::newRow("start, 408") << false << 408 << false;
-    QTest::newRow("start, 429") << false << 429 << false;
-    QTest::newRow("final heartbeat, 429") << true << 429 << false;
+    QTest::newRow("start, 408") << false << 408 << 0 << false;
+    QTest::newRow("start, 429") << false << 429 << 0 << false;
+    QTest::newRow("final heartbeat, 429") << true << 429 << 0 << false;
 }
 
 void TestUploadService::refusalsTheServiceRepeatsEndAfterSixAttempts()
 {
     QFETCH(bool, finalHeartbeat);
     QFETCH(int, status);
+    QFETCH(int, outageAttempts);
     QFETCH(bool, dropped);
     UploadTestRig &rig = *m_rig;
     const Session session = workedSession(rig.clock.now().addingSeconds(-60), 60, true);
@@ -682,16 +687,23 @@ void TestUploadService::refusalsTheServiceRepeatsEndAfterSixAttempts()
         QCoro::waitFor(rig.service->enqueueSessionUpload(completed(session)));
     }
     const QString path = finalHeartbeat ? heartbeatPath : startPath;
-    QVERIFY(m_standIn.setResponse(QStringLiteral("POST"), path, status, QJsonValue(),
-                                  StandInService::UntilCleared));
     const QString taskId = UuidText::format(rig.queuedTasks().at(0).id);
+    QSignalSpy refusals(&NotificationHub::instance(), &NotificationHub::sessionStartRefused);
+    QVERIFY(m_standIn.setResponse(QStringLiteral("POST"), path, 503, QJsonValue(),
+                                  StandInService::UntilCleared));
 
     LogCapture log;
-    for (int pass = 0; pass < 8; ++pass) {
+    for (int pass = 0; pass < outageAttempts + 8; ++pass) {
+        if (pass == outageAttempts) {
+            QVERIFY(m_standIn.clearResponses());
+            QVERIFY(m_standIn.setResponse(QStringLiteral("POST"), path, status, QJsonValue(),
+                                          StandInService::UntilCleared));
+        }
         rig.runPass();
-        rig.clock.advance(RetryManager::maximumRetryDelaySeconds + 1);
+        rig.clock.advance(RetryManager::maximumOpenSeconds + 1);
     }
-    QCOMPARE(m_standIn.receivedRequests(QStringLiteral("POST"), path).size(), dropped ? 6 : 8);
+    QCOMPARE(m_standIn.receivedRequests(QStringLiteral("POST"), path).size(),
+             outageAttempts + (dropped ? 6 : 8));
     QCOMPARE(rig.queuedTasks().isEmpty(), dropped);
     QCOMPARE(log.contains(QStringLiteral("Task %1 type=%2 exceeded max retries (last status %3)")
                               .arg(taskId, finalHeartbeat ? QStringLiteral("heartbeat")
@@ -702,12 +714,15 @@ void TestUploadService::refusalsTheServiceRepeatsEndAfterSixAttempts()
         QCOMPARE(rig.queuedTasks().at(0).retryCount, 8);
         return;
     }
+    // Only a start refused for good says that the session never reached the service.
+    QCOMPARE(refusals.count(), finalHeartbeat ? 0 : 1);
     if (finalHeartbeat)
         return;
-    // The session's live heartbeat no longer waits for a start that will never be sent.
+    QCOMPARE(refusals.at(0), (QVariantList{QVariant::fromValue(session.id), status}));
+    // Its live heartbeat is never sent: the service's 404 would only read as a takeover.
     QVERIFY(m_standIn.clearResponses());
-    QCoro::waitFor(rig.service->uploadHeartbeatNow(session));
-    QCOMPARE(m_standIn.receivedRequests(QStringLiteral("POST"), heartbeatPath).size(), 1);
+    QVERIFY(!QCoro::waitFor(rig.service->uploadHeartbeatNow(session)));
+    QCOMPARE(m_standIn.receivedRequests(QStringLiteral("POST"), heartbeatPath).size(), 0);
 }
 
 void TestUploadService::takenOverSessionLeavesNoUnqueuedCapture()

@@ -48,6 +48,21 @@ SessionTakeoverObserver::SessionTakeoverObserver(SessionManager &sessionManager,
     connect(
         &NotificationHub::instance(), &NotificationHub::sessionTakenOverByOtherDevice, this,
         [this](const QUuid &sessionId, int) { handleTakeover(sessionId); }, Qt::QueuedConnection);
+    connect(
+        &sessionManager, &SessionManager::sessionRefusedByService, this,
+        [this](const QUuid &, int statusCode, bool trackingStopped) {
+            tellSessionRefused(statusCode, trackingStopped);
+        },
+        Qt::QueuedConnection);
+}
+
+void SessionTakeoverObserver::tellSessionRefused(int statusCode, bool trackingStopped)
+{
+    m_dialogs.activateApplication();
+    m_dialogs.presentInformational(
+        SessionManager::refusedSessionMessage(statusCode),
+        trackingStopped ? std::optional(QStringLiteral("Tracking on this device was stopped."))
+                        : std::nullopt);
 }
 
 void SessionTakeoverObserver::handleTakeover(const QUuid &sessionId)

@@ -31,16 +31,19 @@ private:
 
 // The service said the running session was resumed on another device: the session ends here
 // without being uploaded, and the user is told. An answer about any other session is ignored.
+// A session whose start the service refused has been ended by the engine already; the user is
+// told of it whether or not it was still running, since its time never reached the employer.
 class SessionTakeoverObserver : public QObject
 {
     Q_OBJECT
 
 public:
-    // Observes the notification for as long as this object lives.
+    // Observes the notifications for as long as this object lives.
     SessionTakeoverObserver(SessionManager &sessionManager, ShellDialogs &dialogs,
                             QObject *parent = nullptr);
 
     void handleTakeover(const QUuid &sessionId);
+    void tellSessionRefused(int statusCode, bool trackingStopped);
 
 private:
     QPointer<SessionManager> m_sessionManager;

@@ -197,6 +197,12 @@ public:
     // about an earlier session cannot end the next one.
     void handleSessionTakenOver();
     void handleSessionTakenOver(const QUuid &sessionId);
+    // The service refused the session's start for good: whether it runs here or was left
+    // unfinished by an earlier run, it ends now, kept in the history but never sent, resumed or
+    // offered again. Announced with sessionRefusedByService in every case.
+    void handleSessionStartRefused(const QUuid &sessionId, int statusCode);
+    // What the person is told of such a session.
+    static QString refusedSessionMessage(int statusCode);
 
     // System events. The manager subscribes to capture completion, quit and its sleep source
     // itself; these are public for the application shell and for tests.
@@ -228,6 +234,8 @@ Q_SIGNALS:
     // or the interval a pause or a sleep closes). Whoever counts the session's activity stores
     // its counts first, so that a crash afterwards keeps no more tracked time than activity.
     void aboutToSaveTrackedTime();
+    // The service refused the session; trackingStopped when it was the one running here.
+    void sessionRefusedByService(const QUuid &sessionId, int statusCode, bool trackingStopped);
 
 private:
     // True, and logged, when starts are held.
@@ -343,8 +351,12 @@ private:
     // Where an interval left open by a process that is gone may be closed: at the last heartbeat
     // mark, whatever the clock reads now, within the interval's day and never before its start.
     Timestamp recoveredStopOfOpenInterval(const Session &session, Timestamp now) const;
-    // Idle policy, completed status, billed total, history, active row cleared, upload queued.
-    void completeStoredSession(Session session, Timestamp stop);
+    // Billed up to the last sign of life of the program that tracked it, then completed as below;
+    // no longer offered for resuming.
+    void completeStoredSessionAtLastMark(Session session, Timestamp now, bool tellsService);
+    // Idle policy, completed status, billed total, history, active row cleared, upload queued
+    // when it tellsService.
+    void completeStoredSession(Session session, Timestamp stop, bool tellsService = true);
 
     // System events.
     void connectSystemEvents();
@@ -365,8 +377,11 @@ private:
     // A clock set forward while an interval is open: the skipped time is not billed.
     bool skipForwardClockJump(Timestamp now, std::optional<double> steadyNow);
 
-    // Takeover.
+    // Takeover and refusal.
     void completeTakenOverSession();
+    // A stored (not running) session of the current company ends untold; false when none has
+    // the id.
+    bool completeRefusedStoredSession(const QUuid &sessionId);
 
     // Idle.
     void configureAndStartIdleDetector();

@@ -164,16 +164,8 @@ void SessionManager::completeStaleActiveSessions()
         if ((m_currentSession && session.id == m_currentSession->id) ||
             hasUnwrittenEdge(session.id))
             continue;
-        if (!session.intervals.isEmpty() && session.intervals.constLast().isOpen())
-            session.intervals.last().stoppedAt = recoveredStopOfOpenInterval(session, now);
-        const Timestamp stop = session.intervals.isEmpty()
-                                   ? now
-                                   : session.intervals.constLast().stoppedAt.value_or(now);
         const QUuid id = session.id;
-        completeStoredSession(std::move(session), stop);
-        // A completed session is never offered for resuming again.
-        if (m_interruptedSession && m_interruptedSession->id == id)
-            setInterruptedSession(std::nullopt);
+        completeStoredSessionAtLastMark(std::move(session), now, true);
         zuvInfo(lcSession).noquote()
             << QStringLiteral("Completed stale active session %1").arg(UuidText::format(id));
     }
@@ -183,7 +175,21 @@ void SessionManager::completeStaleActiveSessions()
     recomputeTodayTotalSeconds();
 }
 
-void SessionManager::completeStoredSession(Session session, Timestamp stop)
+void SessionManager::completeStoredSessionAtLastMark(Session session, Timestamp now,
+                                                     bool tellsService)
+{
+    if (!session.intervals.isEmpty() && session.intervals.constLast().isOpen())
+        session.intervals.last().stoppedAt = recoveredStopOfOpenInterval(session, now);
+    const Timestamp stop =
+        session.intervals.isEmpty() ? now : session.intervals.constLast().stoppedAt.value_or(now);
+    const QUuid id = session.id;
+    completeStoredSession(std::move(session), stop, tellsService);
+    // A completed session is never offered for resuming again.
+    if (m_interruptedSession && m_interruptedSession->id == id)
+        setInterruptedSession(std::nullopt);
+}
+
+void SessionManager::completeStoredSession(Session session, Timestamp stop, bool tellsService)
 {
     applyIdleDiscardPolicyIfNeeded(session);
     session.status = SessionStatus::Completed;
@@ -193,8 +199,11 @@ void SessionManager::completeStoredSession(Session session, Timestamp stop)
     }
     // Told to the service even without an interval, as its start may have gone out before the
     // program died; the mark stays: the session was not tracked by this process.
-    writeSessionEdge(SessionEdge{session, domainKeyOf(session.id), true,
-                                 m_uploadQueue.finalHeartbeatTask(session), false});
+    std::optional<UploadTask> finalHeartbeat;
+    if (tellsService)
+        finalHeartbeat = m_uploadQueue.finalHeartbeatTask(session);
+    writeSessionEdge(
+        SessionEdge{session, domainKeyOf(session.id), true, std::move(finalHeartbeat), false});
 }
 
 void SessionManager::finalizeInterruptedSessionIfCrossDay(Timestamp now)

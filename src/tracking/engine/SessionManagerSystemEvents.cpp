@@ -54,6 +54,10 @@ void SessionManager::connectSystemEvents()
                 noteServerCountedSession(countedSessionId, countedSeconds);
                 applyServerTodayTotal(ServerTodayTotal{totalSeconds, date});
             });
+    // At once, inside the pass that gave up the start: the session ends before the upload service
+    // removes its rows.
+    connect(&hub, &NotificationHub::sessionStartRefused, this,
+            &SessionManager::handleSessionStartRefused);
 
     // Inside the quit, before the event loop is gone: the interval is saved before the exit.
     if (QCoreApplication *application = QCoreApplication::instance()) {

@@ -1,10 +1,12 @@
-// The same session was resumed on another device: it ends here and belongs to the other device
-// from now on, so nothing of it is uploaded from this one.
+// The service ends a session here: resumed on another device, it belongs to that device from now
+// on; refused at its start, it never reached the service. Either way nothing more of it is
+// uploaded from this one, and it stays in the local history.
 #include "tracking/engine/SessionManager.h"
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/UuidText.h"
+#include "store/SQLiteStore.h"
 
 void SessionManager::handleSessionTakenOver()
 {
@@ -37,4 +39,50 @@ void SessionManager::completeTakenOverSession()
     zuvInfo(lcSession).noquote() << QStringLiteral(
                                         "Session %1 closed locally after backend takeover.")
                                         .arg(UuidText::format(session->id));
+}
+
+QString SessionManager::refusedSessionMessage(int statusCode)
+{
+    return QStringLiteral(
+               "The service did not accept this session (status %1). Its time was not recorded.")
+        .arg(statusCode);
+}
+
+void SessionManager::handleSessionStartRefused(const QUuid &sessionId, int statusCode)
+{
+    // Only a service that accepted the start can hand the session to another device; without
+    // this, the next live heartbeat's 404 would be taken for a takeover.
+    const bool running = m_currentSession && m_currentSession->id == sessionId;
+    bool ended = false;
+    if (running) {
+        ended = finishCurrentSession(m_clock.now(), false).has_value();
+        resetAfterSessionEnded();
+    } else {
+        ended = completeRefusedStoredSession(sessionId);
+    }
+    if (ended)
+        setLastStatusMessage(refusedSessionMessage(statusCode));
+    zuvInfo(lcSession).noquote()
+        << QStringLiteral("Session %1 refused by the service (status %2); %3")
+               .arg(UuidText::format(sessionId))
+               .arg(statusCode)
+               .arg(running ? QStringLiteral("tracking stopped")
+                    : ended ? QStringLiteral("its unfinished record was completed locally")
+                            : QStringLiteral("it had already ended"));
+    Q_EMIT sessionRefusedByService(sessionId, statusCode, running);
+}
+
+bool SessionManager::completeRefusedStoredSession(const QUuid &sessionId)
+{
+    const double before = currentLocalTotal();
+    for (Session session : m_store.loadAllActiveSessions()) {
+        if (session.id != sessionId || hasUnwrittenEdge(sessionId))
+            continue;
+        completeStoredSessionAtLastMark(std::move(session), m_clock.now(), false);
+        refreshTodayCompletedSeconds();
+        m_localTotalAtServerAnchor += currentLocalTotal() - before;
+        recomputeTodayTotalSeconds();
+        return true;
+    }
+    return false;
 }

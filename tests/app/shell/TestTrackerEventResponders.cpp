@@ -140,6 +140,39 @@ private Q_SLOTS:
         }
     }
 
+    // Told with the status whether the refused session still ran (it stops) or had ended.
+    void refusedSessionIsToldWithItsStatus_data()
+    {
+        QTest::addColumn<bool>("stillRunning");
+        QTest::addColumn<int>("status");
+        QTest::newRow("still running, 403") << true << 403;
+        QTest::newRow("ended, the next one runs, 422") << false << 422;
+    }
+
+    void refusedSessionIsToldWithItsStatus()
+    {
+        QFETCH(bool, stillRunning);
+        QFETCH(int, status);
+        ShellTestRig rig;
+        FakeShellDialogs dialogs;
+        SessionManager &engine = startTracking(rig);
+        const QUuid refused = engine.currentSession()->id;
+        if (!stillRunning) {
+            engine.stopTracking(std::nullopt);
+            engine.startTracking(RemoteProject{QStringLiteral("p1"), QStringLiteral("Payroll")});
+        }
+        SessionTakeoverObserver observer(engine, dialogs);
+
+        Q_EMIT NotificationHub::instance().sessionStartRefused(refused, status);
+        QCOMPARE(engine.isTracking(), !stillRunning);
+        QTRY_COMPARE(dialogs.shown,
+                     (QStringList{QStringLiteral("activate"),
+                                  QStringLiteral("info:The service did not accept this session "
+                                                 "(status %1). Its time was not recorded.")
+                                      .arg(status)}));
+        engine.stopTracking(std::nullopt);
+    }
+
     void signInInvalidatedWithNoWindowOpen()
     {
         ShellTestRig rig;
