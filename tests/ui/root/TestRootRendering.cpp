@@ -1,4 +1,5 @@
 #include "app/shell/ShellTestRig.h"
+#include "app/state/KeyringNotice.h"
 #include "foundation/NotificationHub.h"
 #include "platform/PermissionService.h"
 #include "support/platform/FakePermissionProbe.h"
@@ -171,7 +172,7 @@ private:
     static QSize expectedSize(const RootViewModel &model, const QString &state, const QImage &image)
     {
         if (!model.compact())
-            return {460, 540};
+            return {460, state == u"banners" ? std::max(540, image.height()) : 540};
         if (state == u"banners" && image.height() > model.contentHeight())
             return {340, image.height()};
         return {340, model.contentHeight()};
@@ -342,7 +343,115 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.cannotSaveLocalData());
     }
 
+    // Every banner and notice the tracker tab can hold, alone and all at once, over the screen
+    // with Start and over the one with Pause and Stop: each control of the window stays inside
+    // it and inside whatever clips it, where a click reaches it.
+    void noNoticePushesAControlOut_data()
+    {
+        QTest::addColumn<QStringList>("notices");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<bool>("tracking");
+        const QList<QPair<const char *, QStringList>> sets{
+            {"keyring", {QStringLiteral("keyring")}},
+            {"full disk", {QStringLiteral("fullDisk")}},
+            {"lost capture", {QStringLiteral("lostCapture")}},
+            {"all",
+             {QStringLiteral("keyring"), QStringLiteral("fullDisk"),
+              QStringLiteral("lostCapture")}}};
+        for (const bool compact : {true, false})
+            for (const bool tracking : {false, true})
+                for (const auto &[name, notices] : sets)
+                    QTest::addRow("%s %s %s", name, compact ? "popover" : "main window",
+                                  tracking ? "tracking" : "idle")
+                        << notices << compact << tracking;
+    }
+
+    void noNoticePushesAControlOut()
+    {
+        QFETCH(QStringList, notices);
+        QFETCH(bool, compact);
+        QFETCH(bool, tracking);
+        ShellTestRig rig;
+        rig.finishRestore(true);
+        rig.appState->setHasRequiredPermissions(true);
+        RemoteConfig config = EngineFixture::config(QStringLiteral("ask"), false);
+        config.projects = {{QStringLiteral("p1"), QStringLiteral("Website redesign")}};
+        rig.appState->setRemoteConfig(config);
+        rig.sessionManager().applyConfig(config);
+        ScreenServicesRig screens(rig);
+        RootViewModel model(dependencies(rig, screens, compact));
+        if (notices.contains(u"lostCapture"))
+            rig.sessionManager().setScreenRecordingPermissionLost(true);
+        if (tracking)
+            rig.sessionManager().startTracking(config.projects.first());
+        if (notices.contains(u"keyring"))
+            rig.appState->keyringNotice().tell(KeyringNotice::Kind::SignInNotRemembered);
+        if (notices.contains(u"fullDisk")) {
+            Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
+            Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(2);
+            QTRY_VERIFY(model.cannotSaveLocalData());
+        }
+        QCOMPARE(model.isTracking(), tracking);
+        QString name = QString::fromLatin1(QTest::currentDataTag());
+        name.replace(QLatin1Char(' '), QLatin1Char('-'));
+        QStringList outside;
+        int controls = 0;
+        bool bannersYield = false;
+        const QImage image = render(
+            model, QStringLiteral("notices-") + name, compact ? QSize() : QSize(460, 540),
+            [&](QQuickItem *root) {
+                // A window that has grown as far as the screen allows may leave the banners to
+                // scroll in their own band, but only there.
+                const int screenRoom = root->window()->screen()->availableGeometry().height() - 48;
+                const QQuickItem *bannerArea = item(root, "trackerBannerArea");
+                bannersYield = root->height() >= screenRoom && bannerArea &&
+                               bannerArea->property("interactive").toBool();
+                collectControlsOutside(root, QRectF(QPointF(0, 0), root->size()),
+                                       bannersYield ? bannerArea : nullptr, outside, controls);
+            });
+        QVERIFY(!image.isNull());
+        // The tab's own controls and every notice's buttons were looked at.
+        QVERIFY2(controls >= 6 + int(notices.contains(u"keyring")) +
+                                 (bannersYield ? 0 : 2 * int(notices.contains(u"lostCapture"))),
+                 qPrintable(QString::number(controls)));
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+    }
+
 private:
+    // The controls a person presses or types into that are not wholly shown: outside the window
+    // or outside an item that clips them (a scrolled view).
+    static void collectControlsOutside(QQuickItem *item, QRectF shown, const QQuickItem *scrolling,
+                                       QStringList &outside, int &controls)
+    {
+        if (!item->isVisible() || item->opacity() <= 0.0)
+            return;
+        if (item == scrolling) {
+            ++controls;
+            return;
+        }
+        const QRectF rect = item->mapRectToScene(item->boundingRect());
+        const bool control = item->isEnabled() && item->width() > 0 && item->height() > 0 &&
+                             (item->inherits("QQuickAbstractButton") ||
+                              item->inherits("QQuickTextInput") || item->activeFocusOnTab());
+        if (control) {
+            ++controls;
+            if (!shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect))
+                outside << QStringLiteral("%1 at %2,%3 %4x%5")
+                               .arg(item->objectName().isEmpty()
+                                        ? QString::fromLatin1(item->metaObject()->className())
+                                        : item->objectName())
+                               .arg(rect.x())
+                               .arg(rect.y())
+                               .arg(rect.width())
+                               .arg(rect.height());
+            return;
+        }
+        if (item->clip())
+            shown = shown.intersected(rect);
+        for (QQuickItem *child : item->childItems())
+            collectControlsOutside(child, shown, scrolling, outside, controls);
+    }
+
     // A banner's two buttons split their row evenly, whatever their labels.
     static void verifyEqualButtons(QQuickItem *root, const char *first, const char *second)
     {
@@ -425,7 +534,11 @@ private:
             QVERIFY(lost->mapToScene({0, 0}).y() < midnight->mapToScene({0, 0}).y());
             QQuickItem *screen = item(root, "trackerScreen");
             QVERIFY(screen != nullptr);
-            QVERIFY(midnight->mapToScene({0, midnight->height()}).y() <=
+            // Above the screen, or in the band of their own that scrolls above it.
+            const QQuickItem *band = item(root, "trackerBannerArea");
+            QVERIFY(band != nullptr && band->isAncestorOf(midnight));
+            QVERIFY(std::min(band->mapToScene({0, band->height()}).y(),
+                             midnight->mapToScene({0, midnight->height()}).y()) <=
                     screen->mapToScene({0, 0}).y());
             verifyEqualButtons(root, "startNewSessionButton", "laterButton");
             // They scroll with the tracker screen; the popover grows rather than squeeze it.
