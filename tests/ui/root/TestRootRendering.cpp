@@ -6,6 +6,7 @@
 #include "ui/RootViewRendering.h"
 #include "ui/ScreenServicesRig.h"
 #include "ui/design/WD.h"
+#include "ui/design/WDColorMath.h"
 #include "ui/root/RootViewModel.h"
 #include "ui/root/SignedInScene.h"
 
@@ -96,8 +97,11 @@ private:
     {
         using Route = RootViewModel::Route;
         const bool unfinished = state == u"unfinishedSession";
-        auto rig = std::make_unique<ShellTestRig>(!unfinished && state != u"banners");
-        if (unfinished || state == u"banners") {
+        // Every notice the product draws in its own colours, over the tracker's banners.
+        const bool notices = state == u"notices";
+        const bool banners = state == u"banners" || notices;
+        auto rig = std::make_unique<ShellTestRig>(!unfinished && !banners);
+        if (unfinished || banners) {
             Session session;
             session.id = QUuid::createUuid();
             session.projectId = QStringLiteral("p1");
@@ -141,21 +145,29 @@ private:
         } else {
             rig->appState->setHasRequiredPermissions(true);
         }
-        if (state == u"banners") {
+        if (banners) {
             RemoteConfig config = EngineFixture::config(QStringLiteral("ask"), false);
             config.appTimezone = QStringLiteral("UTC");
             rig->sessionManager().applyConfig(config);
             rig->sessionManager().discardInterruptedSession();
             rig->sessionManager().setScreenRecordingPermissionLost(true);
         }
+        if (notices) {
+            rig->appState->keyringNotice().tell(KeyringNotice::Kind::SignInNotRemembered);
+            Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
+        }
         return rig;
     }
 
     static QStringList newScreens()
     {
-        return {QStringLiteral("restoringSlowly"),    QStringLiteral("forcedUpdate"),
-                QStringLiteral("forcedUpdateNoLink"), QStringLiteral("permissions"),
-                QStringLiteral("unfinishedSession"),  QStringLiteral("banners")};
+        return {QStringLiteral("restoringSlowly"),
+                QStringLiteral("forcedUpdate"),
+                QStringLiteral("forcedUpdateNoLink"),
+                QStringLiteral("permissions"),
+                QStringLiteral("unfinishedSession"),
+                QStringLiteral("banners"),
+                QStringLiteral("notices")};
     }
 
     static int distinctColours(const QImage &image)
@@ -171,9 +183,10 @@ private:
     // under both banners outgrows.
     static QSize expectedSize(const RootViewModel &model, const QString &state, const QImage &image)
     {
+        const bool grows = state == u"banners" || state == u"notices";
         if (!model.compact())
-            return {460, state == u"banners" ? std::max(540, image.height()) : 540};
-        if (state == u"banners" && image.height() > model.contentHeight())
+            return {460, grows ? std::max(540, image.height()) : 540};
+        if (grows && image.height() > model.contentHeight())
             return {340, image.height()};
         return {340, model.contentHeight()};
     }
@@ -276,9 +289,13 @@ private Q_SLOTS:
                 auto rig = rigFor(state, expected);
                 ScreenServicesRig screens(*rig);
                 RootViewModel model(dependencies(*rig, screens, true));
+                QStringList unreadable;
                 const QImage image =
-                    render(model, state + QStringLiteral("-palette-") + palette.id);
+                    render(model, state + QStringLiteral("-palette-") + palette.id, QSize(),
+                           [&](QQuickItem *root) { unreadable = unreadableNoticeTexts(root); });
                 verifyPicture(image, expectedSize(model, state, image));
+                QVERIFY2(unreadable.isEmpty(), qPrintable(palette.id + QStringLiteral(": ") +
+                                                          unreadable.join(QStringLiteral("; "))));
             }
         }
     }
@@ -418,6 +435,43 @@ private Q_SLOTS:
     }
 
 private:
+    // The texts of the product's own warning notices that read below 4.5:1 on their banner
+    // (the buttons' labels stand on the buttons' own fills).
+    static QStringList unreadableNoticeTexts(QQuickItem *root)
+    {
+        QStringList found;
+        for (const char *name :
+             {"keyringNoticeBanner", "localDataBanner", "screenRecordingPermissionBanner"}) {
+            const QQuickItem *banner = item(root, name);
+            if (banner == nullptr)
+                continue;
+            // A tint is seen over the window's own background.
+            const QColor tint = banner->property("color").value<QColor>();
+            const QColor window = root->property("color").value<QColor>();
+            const auto over = [&tint](float top, float below) {
+                return top * tint.alphaF() + below * (1 - tint.alphaF());
+            };
+            const QColor background = QColor::fromRgbF(over(tint.redF(), window.redF()),
+                                                       over(tint.greenF(), window.greenF()),
+                                                       over(tint.blueF(), window.blueF()));
+            QList<const QQuickItem *> pending{banner};
+            while (!pending.isEmpty()) {
+                const QQuickItem *current = pending.takeLast();
+                if (!current->isVisible() || current->inherits("QQuickAbstractButton"))
+                    continue;
+                const double ratio = WDColorMath::contrastRatio(
+                    current->property("color").value<QColor>(), background);
+                if (current->inherits("QQuickText") && ratio < 4.5)
+                    found << QStringLiteral("%1 \"%2\" at %3:1")
+                                 .arg(QLatin1String(name), current->property("text").toString())
+                                 .arg(ratio, 0, 'f', 2);
+                for (const QQuickItem *child : current->childItems())
+                    pending.append(child);
+            }
+        }
+        return found;
+    }
+
     // The controls a person presses or types into that are not wholly shown: outside the window
     // or outside an item that clips them (a scrolled view).
     static void collectControlsOutside(QQuickItem *item, QRectF shown, const QQuickItem *scrolling,
