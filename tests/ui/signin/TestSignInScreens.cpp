@@ -78,14 +78,14 @@ private:
 
     // Shows the screen in a window as the popover (compact) or the main window hosts it; returns
     // the screen's item.
-    QQuickItem *show(const QString &screen, bool compact)
+    QQuickItem *show(const QString &screen, bool compact, int regularWidth = 460)
     {
         const QString source =
             QStringLiteral("import QtQuick\nimport Zuvevivezid.Design\nimport Zuvevivezid.SignIn\n"
                            "Window { width: %1; height: %2; color: WD.palette.appBackground;"
                            " WDEnvironment.wdCompact: %3\n"
                            "Item { anchors.fill: parent\n%4 } }")
-                .arg(compact ? 340 : 460)
+                .arg(compact ? 340 : regularWidth)
                 .arg(compact ? 600 : 680)
                 .arg(compact ? QStringLiteral("true") : QStringLiteral("false"),
                      screenSource(screen));
@@ -215,6 +215,16 @@ private Q_SLOTS:
         QVERIFY(show(screen, false));
         QCOMPARE(find("heroBanner")->height(), 195.0);
         QCOMPARE(find("heroBanner")->mapToScene(QPointF()).x(), 16.0);
+        // A window a tiling desktop made as wide as its screen: the banner shows as much of its
+        // art as in the usual one, not a strip of its sky.
+        const auto shownShare = [this] {
+            return find("heroBanner")->height() / find("heroImage")->height();
+        };
+        const double usual = shownShare();
+        QVERIFY(show(screen, false, 1916));
+        QVERIFY2(
+            shownShare() >= 0.95 * usual,
+            qPrintable(QStringLiteral("%1 of the art against %2").arg(shownShare()).arg(usual)));
     }
 
     void otpKeepsItsWidthCentredInEitherWindow_data()
