@@ -258,20 +258,24 @@ Rectangle {
                     // Enough of the banners to read that something is wrong, however short the
                     // window.
                     readonly property real leastHeight: 120
+                    readonly property real room: trackerScroll.availableHeight
+                                                 - trackerScreen.implicitHeight
+                                                 - trackerColumn.spacing
                     visible: banners.visible
                     Layout.fillWidth: true
-                    Layout.preferredHeight: Math.min(
-                        contentHeight,
-                        Math.max(leastHeight, trackerScroll.availableHeight
-                                              - trackerScreen.implicitHeight
-                                              - trackerColumn.spacing))
+                    // Whole where they fit, give or take the pixel the window's height was
+                    // rounded by.
+                    Layout.preferredHeight: contentHeight <= room + 1 ? contentHeight
+                                                                      : Math.max(leastHeight, room)
                     contentHeight: banners.implicitHeight + banners.y
                     boundsBehavior: Flickable.StopAtBounds
-                    interactive: contentHeight > height
+                    interactive: contentHeight > height + 1
                     clip: true
+                    // Shown all the time it scrolls: a band cut short must say there is more.
                     ScrollBar.vertical: ScrollBar {
                         Accessible.name: qsTr("Scroll")
-                        policy: bannerArea.interactive ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                        visible: bannerArea.interactive
+                        policy: ScrollBar.AlwaysOn
                     }
 
                     ColumnLayout {
