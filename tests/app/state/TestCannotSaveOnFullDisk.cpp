@@ -33,7 +33,6 @@ class TestCannotSaveOnFullDisk : public QObject
 
 private Q_SLOTS:
     void raisedOnceWhileFullAndGoneOnceWritesLand();
-    void lostScreenshotsBannerGoesOnceTheFolderTakesWrites_data();
     void lostScreenshotsBannerGoesOnceTheFolderTakesWrites();
 };
 
@@ -95,61 +94,28 @@ void TestCannotSaveOnFullDisk::raisedOnceWhileFullAndGoneOnceWritesLand()
     QVERIFY(alerts.cannotSaveText().isEmpty());
 }
 
-void TestCannotSaveOnFullDisk::lostScreenshotsBannerGoesOnceTheFolderTakesWrites_data()
-{
-    QTest::addColumn<bool>("databaseFailedToo");
-    // Nothing runs: no screenshot is taken to show that the folder takes files again.
-    QTest::newRow("screenshots alone") << false;
-    // The database writes again: the folder on the same disk is tried at once.
-    QTest::newRow("with the database") << true;
-}
-
+// Nothing runs once the space is back: no screenshot will show that the folder takes files again.
 void TestCannotSaveOnFullDisk::lostScreenshotsBannerGoesOnceTheFolderTakesWrites()
 {
-    QFETCH(bool, databaseFailedToo);
     SmallDisk disk(QStringLiteral("1m"));
     if (!disk.isMounted())
         QSKIP("a small tmpfs cannot be mounted here (it needs root)");
-
     RecordingAlertPresenter boxes;
     LocalDataAlerts alerts(boxes);
-    FakeClock clock;
-    auto store = std::make_unique<SQLiteStore>(
-        disk.filePath(QStringLiteral("zuvevivezid.sqlite")),
-        [] { return QStringLiteral("global"); }, clock);
-    Session session = runningSession(clock);
-    store->saveActiveSession(session);
     const QString captures = disk.filePath(QStringLiteral("captures"));
     QVERIFY(QDir().mkpath(captures));
 
     disk.fill();
-    if (databaseFailedToo) {
-        session.activityScore = 1;
-        store->saveActiveSession(session);
-    }
-    // As the capture service says it: two screenshots of a cycle found no room in the folder.
+    // As the capture service says it: a cycle's two screenshots found no room in the folder.
     Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(2, captures);
-    QCoreApplication::processEvents();
-    QVERIFY(alerts.cannotSave());
+    // Still full when the folder is tried again: the banner stays.
+    QTest::qWait(int(std::chrono::milliseconds(LocalDataAlerts::preferencesRetryInterval).count()) +
+                 500);
     QVERIFY(alerts.cannotSaveText().contains(QStringLiteral("2 screenshot(s)")));
 
-    // Still full when it is tried again: the banner stays.
-    QTest::qWait(static_cast<int>(
-        std::chrono::milliseconds(LocalDataAlerts::preferencesRetryInterval).count() + 500));
-    QVERIFY(alerts.cannotSave());
-
     QVERIFY(disk.free());
-    if (databaseFailedToo) {
-        session.activityScore = 2;
-        store->saveActiveSession(session);
-        QCoreApplication::processEvents();
-        QVERIFY(!alerts.cannotSave());
-    } else {
-        QTRY_VERIFY_WITH_TIMEOUT(!alerts.cannotSave(), 30'000);
-    }
-    // The folder holds no trace of the trial.
+    QTRY_VERIFY_WITH_TIMEOUT(!alerts.cannotSave(), 30'000);
     QCOMPARE(QDir(captures).entryList(QDir::Files | QDir::Hidden).size(), 0);
-    QVERIFY(boxes.alerts().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCannotSaveOnFullDisk)

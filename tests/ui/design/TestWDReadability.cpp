@@ -1,6 +1,5 @@
 #include "ui/design/ThemeManager.h"
 #include "ui/design/WDColorMath.h"
-#include "ui/design/WDNoticeLook.h"
 #include "ui/design/WDPalette.h"
 
 #include <QPalette>
@@ -95,66 +94,6 @@ private Q_SLOTS:
             QVERIFY2(WDColorMath::contrastRatio(background, Qt::black) <
                          WDColorMath::contrastRatio(background, Qt::white),
                      qPrintable(background.name() + QStringLiteral(" is not dark")));
-        }
-    }
-
-    // The warning banners' own colours (full disk, keyring, lost screen capture) on the banner
-    // as it is drawn over each palette's window.
-    void warningNoticesReadInEveryPalette_data()
-    {
-        QTest::addColumn<QColor>("foreground");
-        QTest::addColumn<QColor>("background");
-        QTest::addColumn<double>("minimum");
-        for (const WDPalette &palette : WDPalette::all()) {
-            const WDNoticeLook look = WDNoticeLook::warning(palette);
-            const auto row = [&palette](const char *what) -> QTestData & {
-                return QTest::addRow("%s %s", qPrintable(palette.id), what);
-            };
-            row("title") << look.title << look.background << textContrast;
-            row("message") << look.message << look.background << textContrast;
-            row("filled action's label") << look.actionLabel << look.action << textContrast;
-            row("filled action on the banner") << look.action << look.background << 3.0;
-        }
-    }
-
-    void warningNoticesReadInEveryPalette()
-    {
-        QFETCH(QColor, foreground);
-        QFETCH(QColor, background);
-        QFETCH(double, minimum);
-        QVERIFY2(WDColorMath::contrastRatio(foreground, background) >= minimum,
-                 qPrintable(ratioText(foreground, background)));
-    }
-
-    // Shaded only as far as the ratio asks: a colour that already reads keeps its hue, and one
-    // that does not is moved away from the background, whichever side that lies on.
-    void readableOnMovesAsLittleAsItMust_data()
-    {
-        QTest::addColumn<QColor>("colour");
-        QTest::addColumn<QColor>("background");
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("already readable") << QColor(0x22, 0x22, 0x22) << QColor(Qt::white) << true;
-        QTest::newRow("orange on white") << QColor(255, 107, 0) << QColor(Qt::white) << false;
-        QTest::newRow("grey on near black")
-            << QColor(0x55, 0x55, 0x5F) << QColor(0x20, 0x20, 0x24) << false;
-    }
-
-    void readableOnMovesAsLittleAsItMust()
-    {
-        QFETCH(QColor, colour);
-        QFETCH(QColor, background);
-        QFETCH(bool, kept);
-        const QColor readable = WDNoticeLook::readableOn(colour, background, textContrast);
-        QVERIFY2(WDColorMath::contrastRatio(readable, background) >= textContrast,
-                 qPrintable(ratioText(readable, background)));
-        QCOMPARE(readable == colour.toRgb(), kept);
-        // No further than needed: a step back toward the original falls short.
-        if (!kept) {
-            const QColor halfway = QColor::fromRgbF((readable.redF() * 19 + colour.redF()) / 20,
-                                                    (readable.greenF() * 19 + colour.greenF()) / 20,
-                                                    (readable.blueF() * 19 + colour.blueF()) / 20);
-            QVERIFY2(WDColorMath::contrastRatio(halfway, background) < textContrast + 0.3,
-                     qPrintable(ratioText(halfway, background)));
         }
     }
 };

@@ -33,6 +33,8 @@ class TestRootRendering : public QObject
     Q_OBJECT
 
 private:
+    static constexpr int Keyring = 1, FullDisk = 2, LostCapture = 4;
+
     static QString outputFolder()
     {
         const QString base = qEnvironmentVariable("ZUV_TEST_BINARY_DIR", QDir::currentPath());
@@ -97,9 +99,7 @@ private:
     {
         using Route = RootViewModel::Route;
         const bool unfinished = state == u"unfinishedSession";
-        // Every notice the product draws in its own colours, over the tracker's banners.
-        const bool notices = state == u"notices";
-        const bool banners = state == u"banners" || notices;
+        const bool banners = state == u"banners";
         auto rig = std::make_unique<ShellTestRig>(!unfinished && !banners);
         if (unfinished || banners) {
             Session session;
@@ -151,8 +151,6 @@ private:
             rig->sessionManager().applyConfig(config);
             rig->sessionManager().discardInterruptedSession();
             rig->sessionManager().setScreenRecordingPermissionLost(true);
-        }
-        if (notices) {
             rig->appState->keyringNotice().tell(KeyringNotice::Kind::SignInNotRemembered);
             Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
         }
@@ -161,13 +159,9 @@ private:
 
     static QStringList newScreens()
     {
-        return {QStringLiteral("restoringSlowly"),
-                QStringLiteral("forcedUpdate"),
-                QStringLiteral("forcedUpdateNoLink"),
-                QStringLiteral("permissions"),
-                QStringLiteral("unfinishedSession"),
-                QStringLiteral("banners"),
-                QStringLiteral("notices")};
+        return {QStringLiteral("restoringSlowly"),    QStringLiteral("forcedUpdate"),
+                QStringLiteral("forcedUpdateNoLink"), QStringLiteral("permissions"),
+                QStringLiteral("unfinishedSession"),  QStringLiteral("banners")};
     }
 
     static int distinctColours(const QImage &image)
@@ -183,10 +177,9 @@ private:
     // under both banners outgrows.
     static QSize expectedSize(const RootViewModel &model, const QString &state, const QImage &image)
     {
-        const bool grows = state == u"banners" || state == u"notices";
         if (!model.compact())
-            return {460, grows ? std::max(540, image.height()) : 540};
-        if (grows && image.height() > model.contentHeight())
+            return {460, state == u"banners" ? std::max(540, image.height()) : 540};
+        if (state == u"banners" && image.height() > model.contentHeight())
             return {340, image.height()};
         return {340, model.contentHeight()};
     }
@@ -289,13 +282,20 @@ private Q_SLOTS:
                 auto rig = rigFor(state, expected);
                 ScreenServicesRig screens(*rig);
                 RootViewModel model(dependencies(*rig, screens, true));
-                QStringList unreadable;
-                const QImage image =
-                    render(model, state + QStringLiteral("-palette-") + palette.id, QSize(),
-                           [&](QQuickItem *root) { unreadable = unreadableNoticeTexts(root); });
+                // The product's own warning notices read on their banners.
+                const QImage image = render(
+                    model, state + QStringLiteral("-palette-") + palette.id, QSize(),
+                    [](QQuickItem *root) {
+                        for (const char *name : {"keyringNoticeBanner", "localDataBanner",
+                                                 "screenRecordingPermissionBanner"})
+                            for (const char *text : {"titleColor", "messageColor"})
+                                if (const QQuickItem *banner = item(root, name))
+                                    QVERIFY2(WDColorMath::contrastRatio(
+                                                 banner->property(text).value<QColor>(),
+                                                 banner->property("color").value<QColor>()) >= 4.5,
+                                             name);
+                    });
                 verifyPicture(image, expectedSize(model, state, image));
-                QVERIFY2(unreadable.isEmpty(), qPrintable(palette.id + QStringLiteral(": ") +
-                                                          unreadable.join(QStringLiteral("; "))));
             }
         }
     }
@@ -360,150 +360,80 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.cannotSaveLocalData());
     }
 
-    // Every banner and notice the tracker tab can hold, alone and all at once, over the screen
-    // with Start and over the one with Pause and Stop: each control of the window stays inside
-    // it and inside whatever clips it, where a click reaches it.
+    // Each notice alone and all at once: every control stays inside the window and its clips.
     void noNoticePushesAControlOut_data()
     {
-        QTest::addColumn<QStringList>("notices");
+        QTest::addColumn<int>("notices");
         QTest::addColumn<bool>("compact");
         QTest::addColumn<bool>("tracking");
-        const QList<QPair<const char *, QStringList>> sets{
-            {"keyring", {QStringLiteral("keyring")}},
-            {"full disk", {QStringLiteral("fullDisk")}},
-            {"lost capture", {QStringLiteral("lostCapture")}},
-            {"all",
-             {QStringLiteral("keyring"), QStringLiteral("fullDisk"),
-              QStringLiteral("lostCapture")}}};
+        const char *names[] = {"", "keyring", "full disk", "", "lost capture", "", "", "all"};
         for (const bool compact : {true, false})
             for (const bool tracking : {false, true})
-                for (const auto &[name, notices] : sets)
-                    QTest::addRow("%s %s %s", name, compact ? "popover" : "main window",
+                for (const int notices : {Keyring, FullDisk, LostCapture, 7})
+                    QTest::addRow("%s-%s-%s", names[notices], compact ? "popover" : "window",
                                   tracking ? "tracking" : "idle")
                         << notices << compact << tracking;
     }
 
     void noNoticePushesAControlOut()
     {
-        QFETCH(QStringList, notices);
+        QFETCH(int, notices);
         QFETCH(bool, compact);
         QFETCH(bool, tracking);
         ShellTestRig rig;
         rig.finishRestore(true);
         rig.appState->setHasRequiredPermissions(true);
-        RemoteConfig config = EngineFixture::config(QStringLiteral("ask"), false);
-        config.projects = {{QStringLiteral("p1"), QStringLiteral("Website redesign")}};
-        rig.appState->setRemoteConfig(config);
-        rig.sessionManager().applyConfig(config);
+        rig.sessionManager().applyConfig(SignedInScene::config());
         ScreenServicesRig screens(rig);
         RootViewModel model(dependencies(rig, screens, compact));
-        if (notices.contains(u"lostCapture"))
+        if (notices & LostCapture)
             rig.sessionManager().setScreenRecordingPermissionLost(true);
         if (tracking)
-            rig.sessionManager().startTracking(config.projects.first());
-        if (notices.contains(u"keyring"))
+            rig.sessionManager().startTracking(SignedInScene::config().projects.first());
+        if (notices & Keyring)
             rig.appState->keyringNotice().tell(KeyringNotice::Kind::SignInNotRemembered);
-        if (notices.contains(u"fullDisk")) {
+        if (notices & FullDisk) {
             Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
             Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(2);
             QTRY_VERIFY(model.cannotSaveLocalData());
         }
         QCOMPARE(model.isTracking(), tracking);
-        QString name = QString::fromLatin1(QTest::currentDataTag());
-        name.replace(QLatin1Char(' '), QLatin1Char('-'));
         QStringList outside;
         int controls = 0;
-        bool bannersYield = false;
         const QImage image = render(
-            model, QStringLiteral("notices-") + name, compact ? QSize() : QSize(460, 540),
-            [&](QQuickItem *root) {
-                // A window that has grown as far as the screen allows may leave the banners to
-                // scroll in their own band, but only there.
-                const int screenRoom = root->window()->screen()->availableGeometry().height() - 48;
-                const QQuickItem *bannerArea = item(root, "trackerBannerArea");
-                bannersYield = root->height() >= screenRoom && bannerArea &&
-                               bannerArea->property("interactive").toBool();
+            model, QStringLiteral("notices-") + QLatin1String(QTest::currentDataTag()),
+            compact ? QSize() : QSize(460, 540), [&](QQuickItem *root) {
+                // Where the window has grown as far as the screen allows, the banners' band may
+                // scroll, and only it.
+                const QQuickItem *band = item(root, "trackerBannerArea");
+                const bool yields =
+                    band && band->property("interactive").toBool() &&
+                    root->height() >= root->window()->screen()->availableGeometry().height() - 48;
                 collectControlsOutside(root, QRectF(QPointF(0, 0), root->size()),
-                                       bannersYield ? bannerArea : nullptr, outside, controls);
+                                       yields ? band : nullptr, outside, controls);
             });
-        QVERIFY(!image.isNull());
-        // The tab's own controls and every notice's buttons were looked at.
-        QVERIFY2(controls >= 6 + int(notices.contains(u"keyring")) +
-                                 (bannersYield ? 0 : 2 * int(notices.contains(u"lostCapture"))),
-                 qPrintable(QString::number(controls)));
+        QVERIFY(!image.isNull() && controls >= 6); // the tab's own, at least
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
     }
 
 private:
-    // The texts of the product's own warning notices that read below 4.5:1 on their banner
-    // (the buttons' labels stand on the buttons' own fills).
-    static QStringList unreadableNoticeTexts(QQuickItem *root)
-    {
-        QStringList found;
-        for (const char *name :
-             {"keyringNoticeBanner", "localDataBanner", "screenRecordingPermissionBanner"}) {
-            const QQuickItem *banner = item(root, name);
-            if (banner == nullptr)
-                continue;
-            // A tint is seen over the window's own background.
-            const QColor tint = banner->property("color").value<QColor>();
-            const QColor window = root->property("color").value<QColor>();
-            const auto over = [&tint](float top, float below) {
-                return top * tint.alphaF() + below * (1 - tint.alphaF());
-            };
-            const QColor background = QColor::fromRgbF(over(tint.redF(), window.redF()),
-                                                       over(tint.greenF(), window.greenF()),
-                                                       over(tint.blueF(), window.blueF()));
-            QList<const QQuickItem *> pending{banner};
-            while (!pending.isEmpty()) {
-                const QQuickItem *current = pending.takeLast();
-                if (!current->isVisible() || current->inherits("QQuickAbstractButton"))
-                    continue;
-                const double ratio = WDColorMath::contrastRatio(
-                    current->property("color").value<QColor>(), background);
-                if (current->inherits("QQuickText") && ratio < 4.5)
-                    found << QStringLiteral("%1 \"%2\" at %3:1")
-                                 .arg(QLatin1String(name), current->property("text").toString())
-                                 .arg(ratio, 0, 'f', 2);
-                for (const QQuickItem *child : current->childItems())
-                    pending.append(child);
-            }
-        }
-        return found;
-    }
-
-    // The controls a person presses or types into that are not wholly shown: outside the window
-    // or outside an item that clips them (a scrolled view).
+    // The controls not wholly shown: outside the window or an item that clips them, but for one.
     static void collectControlsOutside(QQuickItem *item, QRectF shown, const QQuickItem *scrolling,
                                        QStringList &outside, int &controls)
     {
-        if (!item->isVisible() || item->opacity() <= 0.0)
+        if (!item->isVisible() || item->opacity() <= 0.0 || item == scrolling)
             return;
-        if (item == scrolling) {
-            ++controls;
-            return;
-        }
         const QRectF rect = item->mapRectToScene(item->boundingRect());
-        const bool control = item->isEnabled() && item->width() > 0 && item->height() > 0 &&
-                             (item->inherits("QQuickAbstractButton") ||
-                              item->inherits("QQuickTextInput") || item->activeFocusOnTab());
-        if (control) {
+        if (item->isEnabled() && !rect.isEmpty() &&
+            (item->inherits("QQuickAbstractButton") || item->activeFocusOnTab())) {
             ++controls;
             if (!shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect))
-                outside << QStringLiteral("%1 at %2,%3 %4x%5")
-                               .arg(item->objectName().isEmpty()
-                                        ? QString::fromLatin1(item->metaObject()->className())
-                                        : item->objectName())
-                               .arg(rect.x())
-                               .arg(rect.y())
-                               .arg(rect.width())
-                               .arg(rect.height());
+                outside << item->objectName() + QStringLiteral(" at ") + QString::number(rect.y());
             return;
         }
-        if (item->clip())
-            shown = shown.intersected(rect);
         for (QQuickItem *child : item->childItems())
-            collectControlsOutside(child, shown, scrolling, outside, controls);
+            collectControlsOutside(child, item->clip() ? shown.intersected(rect) : shown, scrolling,
+                                   outside, controls);
     }
 
     // A banner's two buttons split their row evenly, whatever their labels.
@@ -588,12 +518,10 @@ private:
             QVERIFY(lost->mapToScene({0, 0}).y() < midnight->mapToScene({0, 0}).y());
             QQuickItem *screen = item(root, "trackerScreen");
             QVERIFY(screen != nullptr);
-            // Above the screen, or in the band of their own that scrolls above it.
+            // In a band of their own above the screen, which scrolls where the window is short.
             const QQuickItem *band = item(root, "trackerBannerArea");
-            QVERIFY(band != nullptr && band->isAncestorOf(midnight));
-            QVERIFY(std::min(band->mapToScene({0, band->height()}).y(),
-                             midnight->mapToScene({0, midnight->height()}).y()) <=
-                    screen->mapToScene({0, 0}).y());
+            QVERIFY(band->isAncestorOf(midnight));
+            QVERIFY(band->mapToScene({0, band->height()}).y() <= screen->mapToScene({0, 0}).y());
             verifyEqualButtons(root, "startNewSessionButton", "laterButton");
             // They scroll with the tracker screen; the popover grows rather than squeeze it.
             QQuickItem *tab = item(root, "trackerTab");

@@ -43,7 +43,7 @@ private:
         }
     };
 
-    static std::unique_ptr<Shown> show(bool compact, QSize regularSize = QSize(460, 600))
+    static std::unique_ptr<Shown> show(bool compact)
     {
         auto shown = std::make_unique<Shown>();
         shown->view = std::make_unique<QQuickView>(shown->engine.get(), nullptr);
@@ -58,7 +58,7 @@ private:
                 qWarning() << error.toString();
             return {};
         }
-        shown->view->resize(compact ? QSize(340, 520) : regularSize);
+        shown->view->resize(compact ? QSize(340, 520) : QSize(460, 600));
         shown->view->show();
         if (!QTest::qWaitForWindowExposed(shown->view.get()))
             return {};
@@ -144,40 +144,6 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(shown->item("passwordEye"), "clicked");
         QCOMPARE(shown->item("passwordField")->property("displayText").toString(),
                  QStringLiteral("s3cret"));
-    }
-
-    // A tiling desktop gives the main window the half or the whole of its screen: the banner
-    // still shows as much of its art as at the window's usual size, not a strip of its sky.
-    void bannerShowsItsArtInAWideWindow_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("a little wider") << QSize(520, 600);
-        QTest::newRow("half a screen") << QSize(958, 1052);
-        QTest::newRow("a whole screen") << QSize(1916, 1052);
-    }
-
-    void bannerShowsItsArtInAWideWindow()
-    {
-        QFETCH(QSize, size);
-        // Of the art's height, the share the banner shows.
-        const auto shownShare = [](const Shown &shown) {
-            return shown.item("heroBanner")->height() / shown.item("heroImage")->height();
-        };
-        const auto usual = show(false);
-        const auto wide = show(false, size);
-        QVERIFY(usual && wide);
-        QVERIFY2(shownShare(*wide) >= 0.95 * shownShare(*usual),
-                 qPrintable(QStringLiteral("%1 of the art against %2")
-                                .arg(shownShare(*wide))
-                                .arg(shownShare(*usual))));
-        // And the card stays inside the window, centred in it.
-        const QQuickItem *cardItem = wide->item("loginCard");
-        const QRectF card = cardItem->mapRectToScene(QRectF(QPointF(0, 0), cardItem->size()));
-        QVERIFY(QRectF(QPointF(0, 0), QSizeF(size)).contains(card));
-        QVERIFY(qAbs(card.center().x() - size.width() / 2.0) <= 1.0);
-        wide->view->grabWindow().save(
-            outputFolder() +
-            QStringLiteral("/login-%1x%2.png").arg(size.width()).arg(size.height()));
     }
 
     void everyPaletteAndLayout_data()

@@ -44,6 +44,8 @@ QString screenSource(const QString &screen)
         return QStringLiteral(
             "OTPVerificationView { anchors.fill: parent;"
             " email: 'anna@example.com'; errorMessage: 'Invalid OTP code. Please try again.' }");
+    if (screen == u"login")
+        return QStringLiteral("LoginView { anchors.fill: parent }");
     if (screen == u"company")
         return QStringLiteral("CompanySelectionView { width: parent.width; height: parent.height;"
                               " userName: 'Anna'; lastEndpoint: 'zeta.example.com';"
@@ -202,6 +204,7 @@ private Q_SLOTS:
     void cardsFollowTheLayout_data()
     {
         QTest::addColumn<QString>("screen");
+        QTest::newRow("login") << QStringLiteral("login");
         QTest::newRow("company") << QStringLiteral("company");
         QTest::newRow("forgot") << QStringLiteral("forgot");
     }
@@ -215,16 +218,10 @@ private Q_SLOTS:
         QVERIFY(show(screen, false));
         QCOMPARE(find("heroBanner")->height(), 195.0);
         QCOMPARE(find("heroBanner")->mapToScene(QPointF()).x(), 16.0);
-        // A window a tiling desktop made as wide as its screen: the banner shows as much of its
-        // art as in the usual one, not a strip of its sky.
-        const auto shownShare = [this] {
-            return find("heroBanner")->height() / find("heroImage")->height();
-        };
-        const double usual = shownShare();
+        // As wide as a tiling desktop's screen: the banner shows as much of its art as usual.
+        const double usual = find("heroBanner")->height() / find("heroImage")->height();
         QVERIFY(show(screen, false, 1916));
-        QVERIFY2(
-            shownShare() >= 0.95 * usual,
-            qPrintable(QStringLiteral("%1 of the art against %2").arg(shownShare()).arg(usual)));
+        QVERIFY(find("heroBanner")->height() / find("heroImage")->height() >= 0.95 * usual);
     }
 
     void otpKeepsItsWidthCentredInEitherWindow_data()

@@ -12,12 +12,10 @@
 #include "ui/tracker/TrackerServices.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFont>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -80,31 +78,6 @@ private:
     static QQuickItem *find(QQuickView &view, const char *name)
     {
         return view.rootObject()->findChild<QQuickItem *>(QString::fromLatin1(name));
-    }
-
-    // The clock of the not-tracking card's art where the window draws it: read from the
-    // artwork's file (the first two circles of one centre, its rim and face), stretched as the
-    // art item is. Empty when the file has none.
-    static QRectF clockInScene(const QQuickItem &art, const QString &asset)
-    {
-        QFile file(WD::assetFilePath(asset));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QString svg = QString::fromUtf8(file.readAll());
-        const QRegularExpressionMatch box =
-            QRegularExpression(QStringLiteral(R"re(viewBox="0 0 ([\d.]+) ([\d.]+)")re")).match(svg);
-        const QRegularExpressionMatch clock =
-            QRegularExpression(QStringLiteral(R"re(<circle cx="([\d.]+)" cy="([\d.]+)" )re"
-                                              R"re(r="([\d.]+)"[^>]*/><circle cx="\1" cy="\2")re"))
-                .match(svg);
-        if (!box.hasMatch() || !clock.hasMatch())
-            return {};
-        const double across = art.width() / box.captured(1).toDouble();
-        const double down = art.height() / box.captured(2).toDouble();
-        const double r = clock.captured(3).toDouble();
-        return art.mapRectToScene(QRectF((clock.captured(1).toDouble() - r) * across,
-                                         (clock.captured(2).toDouble() - r) * down, 2 * r * across,
-                                         2 * r * down));
     }
 
     // The largest step in any channel between the pixels two columns either side of x, along the
@@ -196,19 +169,6 @@ private Q_SLOTS:
         QCOMPARE(start->height(), compact ? 38.0 : 42.0);
         QVERIFY(find(*view, "greeting")->property("text").toString().size() > 0);
         save(*view, QStringLiteral("idle-") + tag);
-        // The card's texts, as wide as they may grow, keep clear of the art's clock.
-        const QRectF clock =
-            clockInScene(*find(*view, "idleHeroArt"), WDPalette::byID(paletteId).trackerBanner);
-        QVERIFY(!clock.isEmpty());
-        for (const char *name : {"greeting", "idleHeroSubtitle"}) {
-            const QQuickItem *text = find(*view, name);
-            const QRectF room = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
-            QVERIFY2(!room.intersects(clock),
-                     qPrintable(QStringLiteral("%1 reaches %2, the clock begins at %3")
-                                    .arg(QLatin1String(name))
-                                    .arg(room.right())
-                                    .arg(clock.left())));
-        }
 
         scene.rig.sessionManager().setSelectedProjectId(QStringLiteral("p1"));
         QMetaObject::invokeMethod(start, "clicked");

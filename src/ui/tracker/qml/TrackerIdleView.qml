@@ -40,7 +40,6 @@ ColumnLayout {
 
         // The banner fills the card's height with its character at 78 % of the card's width.
         Image {
-            objectName: "idleHeroArt"
             x: 0.78 * hero.width + hero.bannerWidth * (0.5 - WD.palette.trackerCharX)
                - hero.bannerWidth / 2
             width: hero.bannerWidth
@@ -99,7 +98,6 @@ ColumnLayout {
             }
 
             WDText {
-                objectName: "idleHeroSubtitle"
                 width: Math.min(implicitWidth, view.compact ? 150 : 200)
                 text: "Start tracking your time\nand stay productive."
                 font.pixelSize: view.compact ? 12 : 13
