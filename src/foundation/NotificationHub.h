@@ -56,8 +56,9 @@ Q_SIGNALS:
     // replaced; description says what and what of it was kept, asidePath where the damaged one
     // was kept (empty when it could not be moved).
     void localFileWasDamaged(const QString &description, const QString &asidePath);
-    // Screenshots were taken but could not be written to the disk (count files): they are lost.
-    void capturesCouldNotBeSaved(int count);
+    // Screenshots were taken but could not be written to the disk (count files, in folder): they
+    // are lost.
+    void capturesCouldNotBeSaved(int count, const QString &folder = QString());
 
 private:
     NotificationHub() = default;

@@ -3,9 +3,12 @@
 #include "app/shell/MenuBarIcon.h"
 #include "ui/design/WD.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace {
 
@@ -16,6 +19,28 @@ void applyBrandIcon(QMessageBox &box)
         MenuBarIconDrawing::tintedTemplate(WD::palette().brand500, 64.0);
     if (icon)
         box.setIconPixmap(QPixmap::fromImage(*icon));
+}
+
+// Where the desktop leaves the title bar to the program (Qt draws it on GNOME's Wayland), the
+// title is centred across the whole width and cut off, without an ellipsis, where the window's
+// buttons begin: a box narrower than its title shows a garbled middle of it. Each box is made wide
+// enough for its title to stand whole between the buttons' room on either side; after its texts
+// and icon are set, each of which may lay the box out anew.
+void keepTitleWhole(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (grid == nullptr)
+        return;
+    QFont font = box.font();
+    font.setPixelSize(MessageBoxDialogs::titleBarPixelSize);
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) +
+                      2 * MessageBoxDialogs::titleBarButtonsWidth;
+    // Made already, where nothing has laid the box out anew since.
+    QLayoutItem *last = grid->itemAtPosition(grid->rowCount() - 1, 0);
+    if (last != nullptr && last->spacerItem() != nullptr && last->sizeHint().width() == width)
+        return;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 } // namespace
@@ -32,6 +57,7 @@ ShellDialogs::IdleAnswer MessageBoxDialogs::askIdleDecision()
                     QStringLiteral("You are idle"));
     box.setInformativeText(QStringLiteral("Continue the session or stop?"));
     applyBrandIcon(box);
+    keepTitleWhole(box);
     QPushButton *continueButton =
         box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
     // Not the reject role: the box would take that button for Escape and for closing the window.
@@ -54,6 +80,7 @@ void MessageBoxDialogs::showSessionTakenOver()
     box.setInformativeText(QStringLiteral("Tracking on this device was stopped because your "
                                           "session was resumed on another device."));
     applyBrandIcon(box);
+    keepTitleWhole(box);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
@@ -63,6 +90,7 @@ void MessageBoxDialogs::showLaunchProblem(const QString &title, const QString &p
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Zudevav EvozUvarevu"), title);
     box.setInformativeText(problem);
+    keepTitleWhole(box);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
@@ -74,6 +102,7 @@ void MessageBoxDialogs::presentInformational(const QString &messageText,
     QMessageBox box(QMessageBox::Information, QStringLiteral("Zudevav EvozUvarevu"), messageText);
     if (informativeText && !informativeText->isEmpty())
         box.setInformativeText(*informativeText);
+    keepTitleWhole(box);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
@@ -93,6 +122,7 @@ void MessageBoxDialogs::presentNotice(const QString &messageText, const QString 
         applyBrandIcon(*notice);
     }
     notice->setInformativeText(informativeText);
+    keepTitleWhole(*notice);
     notice->show();
     notice->raise();
 }

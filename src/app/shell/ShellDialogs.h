@@ -39,6 +39,11 @@ class MessageBoxDialogs final : public ShellDialogs
 public:
     static constexpr const char *takenOverDialogName = "SessionTakenOverDialog";
     static constexpr const char *noticeDialogName = "LocalDataNotice";
+    // The title bar Qt draws for its windows where the desktop draws none: the title's size, and
+    // the room its minimise, maximise and close buttons take at the right edge (the larger of its
+    // two ends; the icon takes less at the left).
+    static constexpr int titleBarPixelSize = 14;
+    static constexpr int titleBarButtonsWidth = 80;
 
     // How the application is brought forward; the shell sets it once its windows exist.
     void setActivateApplication(std::function<void()> activate)

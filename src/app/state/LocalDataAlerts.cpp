@@ -3,17 +3,18 @@
 #include "app/state/AlertPresenter.h"
 #include "foundation/NotificationHub.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryFile>
+
 LocalDataAlerts::LocalDataAlerts(AlertPresenter &alerts, QObject *parent)
     : QObject(parent)
     , m_alerts(alerts)
 {
     // Queued: the store posts while it holds its lock. Every one is a notice, never modal: damage
     // found while tracking (a captures folder replaced) must leave Stop within reach.
-    m_preferencesRetry.setInterval(preferencesRetryInterval);
-    connect(&m_preferencesRetry, &QTimer::timeout, this, [this] {
-        if (m_retryPreferences)
-            m_retryPreferences();
-    });
+    m_retry.setInterval(preferencesRetryInterval);
+    connect(&m_retry, &QTimer::timeout, this, &LocalDataAlerts::retryFailedWrites);
     NotificationHub &hub = NotificationHub::instance();
     connect(
         &hub, &NotificationHub::localDatabaseWasDamaged, this,
@@ -44,7 +45,12 @@ LocalDataAlerts::LocalDataAlerts(AlertPresenter &alerts, QObject *parent)
         [this] { writeLanded(Preferences); }, Qt::QueuedConnection);
     connect(
         &hub, &NotificationHub::capturesCouldNotBeSaved, this,
-        [this](int count) { writeFailed(Captures, count); }, Qt::QueuedConnection);
+        [this](int count, const QString &folder) {
+            if (!folder.isEmpty())
+                m_capturesFolder = folder;
+            writeFailed(Captures, count);
+        },
+        Qt::QueuedConnection);
     connect(
         &hub, &NotificationHub::screenCaptureDidComplete, this, [this] { writeLanded(Captures); },
         Qt::QueuedConnection);
@@ -61,8 +67,7 @@ void LocalDataAlerts::writeFailed(Writer writer, int lostCaptures)
     const bool changed = raised || (m_failing & writer) == 0 || lostCaptures > 0;
     m_failing |= writer;
     m_lostCaptures += lostCaptures;
-    if (writer == Preferences)
-        m_preferencesRetry.start();
+    updateRetryTimer();
     if (changed)
         Q_EMIT cannotSaveChanged();
     if (raised)
@@ -74,12 +79,45 @@ void LocalDataAlerts::writeLanded(Writer writer)
     if ((m_failing & writer) == 0)
         return;
     m_failing &= ~static_cast<unsigned>(writer);
-    if (writer == Preferences)
-        m_preferencesRetry.stop();
+    // The disk that took these may well take a screenshot again; a session may not be running to
+    // write one.
+    if (writer != Captures && (m_failing & Captures) != 0)
+        probeCapturesFolder();
+    updateRetryTimer();
     // A later fault counts its own lost screenshots.
     if (m_failing == 0)
         m_lostCaptures = 0;
     Q_EMIT cannotSaveChanged();
+}
+
+void LocalDataAlerts::retryFailedWrites()
+{
+    if ((m_failing & Preferences) != 0 && m_retryPreferences)
+        m_retryPreferences();
+    if ((m_failing & Captures) != 0)
+        probeCapturesFolder();
+}
+
+void LocalDataAlerts::probeCapturesFolder()
+{
+    if (m_capturesFolder.isEmpty())
+        return;
+    QTemporaryFile probe(QDir(m_capturesFolder).filePath(QStringLiteral(".write-probe-XXXXXX")));
+    const QByteArray bytes(capturesProbeBytes, '\0');
+    const bool written = probe.open() && probe.write(bytes) == bytes.size() && probe.flush();
+    probe.close();
+    if (written && probe.error() == QFileDevice::NoError)
+        writeLanded(Captures);
+}
+
+void LocalDataAlerts::updateRetryTimer()
+{
+    const bool due = (m_failing & Preferences) != 0 ||
+                     ((m_failing & Captures) != 0 && !m_capturesFolder.isEmpty());
+    if (!due)
+        m_retry.stop();
+    else if (!m_retry.isActive())
+        m_retry.start();
 }
 
 QString LocalDataAlerts::damagedMessage()

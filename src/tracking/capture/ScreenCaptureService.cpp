@@ -260,7 +260,7 @@ void ScreenCaptureService::runTick(const Schedule &schedule)
         zuvError(lcCapture) << "Screenshot cycle skipped: local capture failure (not treated as "
                                "permission loss; will retry next interval)";
         if (result.unwritten > 0)
-            Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(result.unwritten);
+            Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(result.unwritten, folder);
         break;
     }
 }

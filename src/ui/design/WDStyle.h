@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/design/WDHeaderLook.h"
+#include "ui/design/WDNoticeLook.h"
 #include "ui/design/WDPalette.h"
 #include "ui/design/WDStatCardMetrics.h"
 #include "ui/design/WDTabItemLook.h"
@@ -37,4 +38,8 @@ public:
     // at 3:1 from every surface a control sits on, else the first of its stronger colours that
     // does.
     Q_INVOKABLE static QColor focusRingColor(const WDPalette &palette);
+    Q_INVOKABLE static WDNoticeLook warningNoticeLook(const WDPalette &palette)
+    {
+        return WDNoticeLook::warning(palette);
+    }
 };

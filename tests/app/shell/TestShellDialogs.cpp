@@ -2,12 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
-// The notice about local data that cannot be saved: shown without blocking, one at a time.
+// The notice about local data that cannot be saved: shown without blocking, one at a time. Every
+// box's title shows whole in the title bar Qt draws where the desktop draws none.
 class TestShellDialogs : public QObject
 {
     Q_OBJECT
@@ -54,6 +56,30 @@ private Q_SLOTS:
         QTRY_VERIFY(openNotices(message).isEmpty());
         dialogs.presentNotice(message, QStringLiteral("third"));
         QCOMPARE(openNotices(message).size(), 1);
+    }
+
+    // That title bar centres the title across the window (3 px borders) and cuts it, without an
+    // ellipsis, 77 px from the right edge (the minimise button) and 35 px from the left (the icon).
+    void idleQuestionShowsItsWholeTitle()
+    {
+        MessageBoxDialogs dialogs;
+        int surface = 0;
+        int title = 0;
+        QTimer reader; // the box is read and answered from inside its own loop
+        connect(&reader, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                QFont font = QApplication::font();
+                font.setPixelSize(14);
+                title = QFontMetrics(font).horizontalAdvance(box->windowTitle());
+                surface = box->width() + 6;
+                box->buttons().constLast()->click();
+            }
+        });
+        reader.start(20);
+        dialogs.askIdleDecision();
+        QVERIFY2(surface > 0 && (surface + title) / 2 <= surface - 77 &&
+                     (surface - title) / 2 >= 35,
+                 qPrintable(QStringLiteral("%1 px of title in %2").arg(title).arg(surface)));
     }
 
 private:

@@ -33,6 +33,7 @@ class TestCannotSaveOnFullDisk : public QObject
 
 private Q_SLOTS:
     void raisedOnceWhileFullAndGoneOnceWritesLand();
+    void lostScreenshotsBannerGoesOnceTheFolderTakesWrites();
 };
 
 void TestCannotSaveOnFullDisk::raisedOnceWhileFullAndGoneOnceWritesLand()
@@ -91,6 +92,30 @@ void TestCannotSaveOnFullDisk::raisedOnceWhileFullAndGoneOnceWritesLand()
              21);
     QCOMPARE(raised.size(), 1);
     QVERIFY(alerts.cannotSaveText().isEmpty());
+}
+
+// Nothing runs once the space is back: no screenshot will show that the folder takes files again.
+void TestCannotSaveOnFullDisk::lostScreenshotsBannerGoesOnceTheFolderTakesWrites()
+{
+    SmallDisk disk(QStringLiteral("1m"));
+    if (!disk.isMounted())
+        QSKIP("a small tmpfs cannot be mounted here (it needs root)");
+    RecordingAlertPresenter boxes;
+    LocalDataAlerts alerts(boxes);
+    const QString captures = disk.filePath(QStringLiteral("captures"));
+    QVERIFY(QDir().mkpath(captures));
+
+    disk.fill();
+    // As the capture service says it: a cycle's two screenshots found no room in the folder.
+    Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(2, captures);
+    // Still full when the folder is tried again: the banner stays.
+    QTest::qWait(int(std::chrono::milliseconds(LocalDataAlerts::preferencesRetryInterval).count()) +
+                 500);
+    QVERIFY(alerts.cannotSaveText().contains(QStringLiteral("2 screenshot(s)")));
+
+    QVERIFY(disk.free());
+    QTRY_VERIFY_WITH_TIMEOUT(!alerts.cannotSave(), 30'000);
+    QCOMPARE(QDir(captures).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCannotSaveOnFullDisk)

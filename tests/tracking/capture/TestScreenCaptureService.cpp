@@ -455,6 +455,8 @@ void TestScreenCaptureService::unwritableFolderLosesTheFrameAndCaptureGoesOn()
     QVERIFY(log.contains(QStringLiteral("2 screenshot(s) of this cycle are lost")));
     QCOMPARE(lost.count(), 1);
     QCOMPARE(lost.at(0).at(0).toInt(), 2);
+    // Where the banner's owner tries whether the folder takes files again.
+    QCOMPARE(lost.at(0).at(1).toString(), rig.companyFolder());
     // Nothing half-written is left to be uploaded.
     QCOMPARE(QDir(rig.companyFolder()).entryList(QDir::Files).size(), 0);
     QVERIFY(rig.service->isScheduled());

@@ -5,6 +5,7 @@
 #include "support/platform/FakePermissionProbe.h"
 #include "ui/RootViewRendering.h"
 #include "ui/ScreenServicesRig.h"
+#include "ui/design/WDColorMath.h"
 #include "ui/root/RootViewModel.h"
 
 #include <QQmlEngine>
@@ -55,10 +56,13 @@ private Q_SLOTS:
             view->rootObject()->findChild<QQuickItem *>(QStringLiteral("permissionBannerOpen"));
         QVERIFY(open && open->isVisible());
         QCOMPARE(open->property("text").toString(), QStringLiteral("Open"));
-        // Filled with the warning's colour in every palette, and as wide as "Dismiss".
+        // Filled with the warning's hue in every palette, dark enough for its white label to
+        // read, and as wide as "Dismiss".
         const auto *fill = open->findChild<QQuickItem *>(QStringLiteral("buttonFill"));
         QVERIFY(fill);
-        QCOMPARE(fill->property("color").value<QColor>(), WD::warning());
+        const QColor filled = fill->property("color").value<QColor>();
+        QVERIFY2(qAbs(filled.hueF() - WD::warning().hueF()) < 0.02, qPrintable(filled.name()));
+        QVERIFY2(WDColorMath::contrastRatio(filled, Qt::white) >= 4.5, qPrintable(filled.name()));
         const auto *dismiss =
             view->rootObject()->findChild<QQuickItem *>(QStringLiteral("permissionBannerDismiss"));
         QVERIFY(dismiss);

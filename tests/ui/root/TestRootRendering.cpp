@@ -1,10 +1,12 @@
 #include "app/shell/ShellTestRig.h"
+#include "app/state/KeyringNotice.h"
 #include "foundation/NotificationHub.h"
 #include "platform/PermissionService.h"
 #include "support/platform/FakePermissionProbe.h"
 #include "ui/RootViewRendering.h"
 #include "ui/ScreenServicesRig.h"
 #include "ui/design/WD.h"
+#include "ui/design/WDColorMath.h"
 #include "ui/root/RootViewModel.h"
 #include "ui/root/SignedInScene.h"
 
@@ -31,6 +33,8 @@ class TestRootRendering : public QObject
     Q_OBJECT
 
 private:
+    static constexpr int Keyring = 1, FullDisk = 2, LostCapture = 4;
+
     static QString outputFolder()
     {
         const QString base = qEnvironmentVariable("ZUV_TEST_BINARY_DIR", QDir::currentPath());
@@ -95,8 +99,9 @@ private:
     {
         using Route = RootViewModel::Route;
         const bool unfinished = state == u"unfinishedSession";
-        auto rig = std::make_unique<ShellTestRig>(!unfinished && state != u"banners");
-        if (unfinished || state == u"banners") {
+        const bool banners = state == u"banners";
+        auto rig = std::make_unique<ShellTestRig>(!unfinished && !banners);
+        if (unfinished || banners) {
             Session session;
             session.id = QUuid::createUuid();
             session.projectId = QStringLiteral("p1");
@@ -140,12 +145,14 @@ private:
         } else {
             rig->appState->setHasRequiredPermissions(true);
         }
-        if (state == u"banners") {
+        if (banners) {
             RemoteConfig config = EngineFixture::config(QStringLiteral("ask"), false);
             config.appTimezone = QStringLiteral("UTC");
             rig->sessionManager().applyConfig(config);
             rig->sessionManager().discardInterruptedSession();
             rig->sessionManager().setScreenRecordingPermissionLost(true);
+            rig->appState->keyringNotice().tell(KeyringNotice::Kind::SignInNotRemembered);
+            Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
         }
         return rig;
     }
@@ -171,7 +178,7 @@ private:
     static QSize expectedSize(const RootViewModel &model, const QString &state, const QImage &image)
     {
         if (!model.compact())
-            return {460, 540};
+            return {460, state == u"banners" ? std::max(540, image.height()) : 540};
         if (state == u"banners" && image.height() > model.contentHeight())
             return {340, image.height()};
         return {340, model.contentHeight()};
@@ -275,8 +282,19 @@ private Q_SLOTS:
                 auto rig = rigFor(state, expected);
                 ScreenServicesRig screens(*rig);
                 RootViewModel model(dependencies(*rig, screens, true));
-                const QImage image =
-                    render(model, state + QStringLiteral("-palette-") + palette.id);
+                // The product's own warning notices read on their banners.
+                const QImage image = render(
+                    model, state + QStringLiteral("-palette-") + palette.id, QSize(),
+                    [](QQuickItem *root) {
+                        for (const char *name : {"keyringNoticeBanner", "localDataBanner",
+                                                 "screenRecordingPermissionBanner"})
+                            for (const char *text : {"titleColor", "messageColor"})
+                                if (const QQuickItem *banner = item(root, name))
+                                    QVERIFY2(WDColorMath::contrastRatio(
+                                                 banner->property(text).value<QColor>(),
+                                                 banner->property("color").value<QColor>()) >= 4.5,
+                                             name);
+                    });
                 verifyPicture(image, expectedSize(model, state, image));
             }
         }
@@ -342,7 +360,82 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.cannotSaveLocalData());
     }
 
+    // Each notice alone and all at once: every control stays inside the window and its clips.
+    void noNoticePushesAControlOut_data()
+    {
+        QTest::addColumn<int>("notices");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<bool>("tracking");
+        const char *names[] = {"", "keyring", "full disk", "", "lost capture", "", "", "all"};
+        for (const bool compact : {true, false})
+            for (const bool tracking : {false, true})
+                for (const int notices : {Keyring, FullDisk, LostCapture, 7})
+                    QTest::addRow("%s-%s-%s", names[notices], compact ? "popover" : "window",
+                                  tracking ? "tracking" : "idle")
+                        << notices << compact << tracking;
+    }
+
+    void noNoticePushesAControlOut()
+    {
+        QFETCH(int, notices);
+        QFETCH(bool, compact);
+        QFETCH(bool, tracking);
+        ShellTestRig rig;
+        rig.finishRestore(true);
+        rig.appState->setHasRequiredPermissions(true);
+        rig.sessionManager().applyConfig(SignedInScene::config());
+        ScreenServicesRig screens(rig);
+        RootViewModel model(dependencies(rig, screens, compact));
+        if (notices & LostCapture)
+            rig.sessionManager().setScreenRecordingPermissionLost(true);
+        if (tracking)
+            rig.sessionManager().startTracking(SignedInScene::config().projects.first());
+        if (notices & Keyring)
+            rig.appState->keyringNotice().tell(KeyringNotice::Kind::SignInNotRemembered);
+        if (notices & FullDisk) {
+            Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
+            Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(2);
+            QTRY_VERIFY(model.cannotSaveLocalData());
+        }
+        QCOMPARE(model.isTracking(), tracking);
+        QStringList outside;
+        int controls = 0;
+        const QImage image = render(
+            model, QStringLiteral("notices-") + QLatin1String(QTest::currentDataTag()),
+            compact ? QSize() : QSize(460, 540), [&](QQuickItem *root) {
+                // Where the window has grown as far as the screen allows, the banners' band may
+                // scroll, and only it.
+                const QQuickItem *band = item(root, "trackerBannerArea");
+                const bool yields =
+                    band && band->property("interactive").toBool() &&
+                    root->height() >= root->window()->screen()->availableGeometry().height() - 48;
+                collectControlsOutside(root, QRectF(QPointF(0, 0), root->size()),
+                                       yields ? band : nullptr, outside, controls);
+            });
+        QVERIFY(!image.isNull() && controls >= 6); // the tab's own, at least
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+    }
+
 private:
+    // The controls not wholly shown: outside the window or an item that clips them, but for one.
+    static void collectControlsOutside(QQuickItem *item, QRectF shown, const QQuickItem *scrolling,
+                                       QStringList &outside, int &controls)
+    {
+        if (!item->isVisible() || item->opacity() <= 0.0 || item == scrolling)
+            return;
+        const QRectF rect = item->mapRectToScene(item->boundingRect());
+        if (item->isEnabled() && !rect.isEmpty() &&
+            (item->inherits("QQuickAbstractButton") || item->activeFocusOnTab())) {
+            ++controls;
+            if (!shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect))
+                outside << item->objectName() + QStringLiteral(" at ") + QString::number(rect.y());
+            return;
+        }
+        for (QQuickItem *child : item->childItems())
+            collectControlsOutside(child, item->clip() ? shown.intersected(rect) : shown, scrolling,
+                                   outside, controls);
+    }
+
     // A banner's two buttons split their row evenly, whatever their labels.
     static void verifyEqualButtons(QQuickItem *root, const char *first, const char *second)
     {
@@ -425,8 +518,10 @@ private:
             QVERIFY(lost->mapToScene({0, 0}).y() < midnight->mapToScene({0, 0}).y());
             QQuickItem *screen = item(root, "trackerScreen");
             QVERIFY(screen != nullptr);
-            QVERIFY(midnight->mapToScene({0, midnight->height()}).y() <=
-                    screen->mapToScene({0, 0}).y());
+            // In a band of their own above the screen, which scrolls where the window is short.
+            const QQuickItem *band = item(root, "trackerBannerArea");
+            QVERIFY(band->isAncestorOf(midnight));
+            QVERIFY(band->mapToScene({0, band->height()}).y() <= screen->mapToScene({0, 0}).y());
             verifyEqualButtons(root, "startNewSessionButton", "laterButton");
             // They scroll with the tracker screen; the popover grows rather than squeeze it.
             QQuickItem *tab = item(root, "trackerTab");

@@ -44,6 +44,8 @@ QString screenSource(const QString &screen)
         return QStringLiteral(
             "OTPVerificationView { anchors.fill: parent;"
             " email: 'anna@example.com'; errorMessage: 'Invalid OTP code. Please try again.' }");
+    if (screen == u"login")
+        return QStringLiteral("LoginView { anchors.fill: parent }");
     if (screen == u"company")
         return QStringLiteral("CompanySelectionView { width: parent.width; height: parent.height;"
                               " userName: 'Anna'; lastEndpoint: 'zeta.example.com';"
@@ -78,14 +80,14 @@ private:
 
     // Shows the screen in a window as the popover (compact) or the main window hosts it; returns
     // the screen's item.
-    QQuickItem *show(const QString &screen, bool compact)
+    QQuickItem *show(const QString &screen, bool compact, int regularWidth = 460)
     {
         const QString source =
             QStringLiteral("import QtQuick\nimport Zuvevivezid.Design\nimport Zuvevivezid.SignIn\n"
                            "Window { width: %1; height: %2; color: WD.palette.appBackground;"
                            " WDEnvironment.wdCompact: %3\n"
                            "Item { anchors.fill: parent\n%4 } }")
-                .arg(compact ? 340 : 460)
+                .arg(compact ? 340 : regularWidth)
                 .arg(compact ? 600 : 680)
                 .arg(compact ? QStringLiteral("true") : QStringLiteral("false"),
                      screenSource(screen));
@@ -202,6 +204,7 @@ private Q_SLOTS:
     void cardsFollowTheLayout_data()
     {
         QTest::addColumn<QString>("screen");
+        QTest::newRow("login") << QStringLiteral("login");
         QTest::newRow("company") << QStringLiteral("company");
         QTest::newRow("forgot") << QStringLiteral("forgot");
     }
@@ -215,6 +218,10 @@ private Q_SLOTS:
         QVERIFY(show(screen, false));
         QCOMPARE(find("heroBanner")->height(), 195.0);
         QCOMPARE(find("heroBanner")->mapToScene(QPointF()).x(), 16.0);
+        // As wide as a tiling desktop's screen: the banner shows as much of its art as usual.
+        const double usual = find("heroBanner")->height() / find("heroImage")->height();
+        QVERIFY(show(screen, false, 1916));
+        QVERIFY(find("heroBanner")->height() / find("heroImage")->height() >= 0.95 * usual);
     }
 
     void otpKeepsItsWidthCentredInEitherWindow_data()

@@ -186,9 +186,15 @@ def banner(name, width, height, char_x, palette, kind):
         f'<rect y="{ground:.1f}" width="{width}" height="{height - ground:.1f}" fill="{app_bg}" '
         f'opacity="0.9"/>',
     ]
-    if kind in ("tracker", "active"):
+    if kind == "tracker":
+        # Smaller and near the figure: the not-tracking card's greeting and subtitle reach to
+        # within 0.47 card heights of the figure in the popover (164 of its 246 px on a card
+        # 175 px high), and the clock begins 0.43 card heights from it.
+        parts.append(clock(cx - 180 * scale, height * 0.36, 52 * scale, b500, surface, b700))
+    elif kind == "active":
         parts.append(clock(cx - 250 * scale, height * 0.36, 62 * scale, b500, surface, b700,
-                           running=(kind == "active")))
+                           running=True))
+    if kind in ("tracker", "active"):
         parts.append(desk(cx, ground, scale, surface, b700, "#2B2F3A", b400))
         parts.append(person(cx, ground, scale, shirt, trousers, "sit"))
     elif kind == "login":
@@ -339,7 +345,11 @@ def screen_glyphs():
     glyph("Plus", '<rect x="10.8" y="3" width="2.4" height="18" rx="1.2"/>'
                   '<rect x="3" y="10.8" width="18" height="2.4" rx="1.2"/>')
     glyph("Minus", '<rect x="3" y="10.8" width="18" height="2.4" rx="1.2"/>')
-    glyph("ArrowDown", '<path d="M10.8 3h2.4v13.4l5.3-5.3 1.7 1.7L12 21l-8.2-8.2 1.7-1.7 5.3 5.3z"/>')
+    # An application's square with a down arrow cut out of it: a download of the application.
+    glyph("ArrowDownApp",
+          '<path fill-rule="evenodd" d="M7.5 3h9A4.5 4.5 0 0 1 21 7.5v9a4.5 4.5 0 0 1-4.5 4.5h-9A4.5 '
+          '4.5 0 0 1 3 16.5v-9A4.5 4.5 0 0 1 7.5 3zM11 6.5v6.9l-2.6-2.6L7 12.2l5 5 5-5-1.4-1.4-2.6 '
+          '2.6V6.5z"/>')
     glyph("Building",
           '<path fill-rule="evenodd" d="M4 2h11a1 1 0 0 1 1 1v6h4a1 1 0 0 1 1 1v12H3V3a1 1 0 0 1 1-1z'
           'M6 5v2.2h2.2V5zm4.4 0v2.2h2.2V5zM6 9.4v2.2h2.2V9.4zm4.4 0v2.2h2.2V9.4zM6 13.8V16h2.2v-2.2z'

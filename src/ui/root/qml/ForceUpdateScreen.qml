@@ -19,7 +19,7 @@ Item {
         WarningDisc {
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 4
-            glyph: "ArrowDown"
+            glyph: "ArrowDownApp"
         }
 
         WDText {

@@ -10,9 +10,11 @@ NoticeBanner {
     required property RootViewModel viewModel
 
     objectName: "localDataBanner"
-    color: Qt.rgba(WD.warning.r, WD.warning.g, WD.warning.b, 0.12)
-    border.color: Qt.rgba(WD.warning.r, WD.warning.g, WD.warning.b, 0.5)
-    titleColor: WD.warning
+    readonly property var look: WDStyle.warningNoticeLook(WD.palette)
+    color: look.background
+    border.color: look.border
+    titleColor: look.title
+    messageColor: look.message
     titleGlyph: "WarningTriangle"
     title: banner.viewModel.cannotSaveTitle
     message: banner.viewModel.cannotSaveText

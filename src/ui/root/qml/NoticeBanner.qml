@@ -12,6 +12,7 @@ Rectangle {
     property string titleGlyph: ""
     property color titleColor: WD.palette.textStrong
     property string message: ""
+    property color messageColor: WD.palette.textMuted
     default property alias buttons: buttonRow.data
 
     implicitHeight: column.implicitHeight + 28
@@ -54,7 +55,7 @@ Rectangle {
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
             text: banner.message
-            color: WD.palette.textMuted
+            color: banner.messageColor
         }
 
         RowLayout {

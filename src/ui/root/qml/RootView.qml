@@ -17,12 +17,13 @@ Rectangle {
     objectName: "rootView"
     color: WD.palette.appBackground
     implicitWidth: viewModel.preferredWidth
-    // The popover's height is at least the route's; a signed-in screen that needs more (the
-    // tracker under both banners) grows it, as far as the screen allows.
-    implicitHeight: (viewModel.compact
-                     ? Math.max(viewModel.contentHeight,
-                                Math.min(signedInNaturalHeight, Screen.desktopAvailableHeight - 48))
-                     : 540) + keyringLine.height + routed.anchors.topMargin
+    // Either window's height is at least the route's, with the notice above it; a signed-in
+    // screen that needs more (the tracker under its banners) grows it, as far as the screen
+    // allows, rather than push a control out of sight.
+    implicitHeight: Math.max((viewModel.compact ? viewModel.contentHeight : 540) + noticeHeight,
+                             Math.min(signedInNaturalHeight + noticeHeight,
+                                      Screen.desktopAvailableHeight - 48))
+    readonly property real noticeHeight: keyringLine.height + routed.anchors.topMargin
     readonly property real signedInNaturalHeight:
         routed.item && routed.item.objectName === "signedInLayout" ? routed.item.implicitHeight : 0
     WDEnvironment.wdCompact: viewModel.compact
@@ -41,6 +42,29 @@ Rectangle {
         event.accepted = root.viewModel.compact
         if (event.accepted)
             root.dismissRequested()
+    }
+
+    // The popover follows the root's height by itself. The main window, sized by the person, is
+    // made as high as the root needs when that is more than its usual height, and kept so while
+    // it is; afterwards the person may make it smaller again.
+    readonly property int neededWindowHeight: viewModel.compact ? 0 : Math.ceil(implicitHeight)
+    readonly property bool needsTallerWindow: !viewModel.compact && implicitHeight > 540
+
+    function growWindow() {
+        const window = root.Window.window
+        if (window && root.needsTallerWindow && window.height < root.neededWindowHeight)
+            window.height = root.neededWindowHeight
+    }
+
+    // Later, not at once: whoever shows the window sets its usual size after making the root.
+    onNeededWindowHeightChanged: Qt.callLater(root.growWindow)
+    Window.onWindowChanged: Qt.callLater(root.growWindow)
+
+    Binding {
+        target: root.Window.window
+        when: root.needsTallerWindow && root.Window.window !== null
+        property: "minimumHeight"
+        value: root.neededWindowHeight
     }
 
     // A new palette draws every screen afresh: what was open or scrolled starts over. Later, not
@@ -211,7 +235,7 @@ Rectangle {
             objectName: "tabContent"
             // The tracker tab's whole height, banners included, so that the popover can grow to
             // show it.
-            implicitHeight: trackerTabLoader.active ? trackerTabLoader.implicitHeight : 0
+            implicitHeight: trackerTabLoader.item ? trackerTabLoader.item.naturalHeight : 0
 
             Loader {
                 id: trackerTabLoader
@@ -232,13 +256,19 @@ Rectangle {
     }
 
     // The tracker tab: its banners, then the not-tracking screen, or the tracking screen while a
-    // session runs, all scrolling together.
+    // session runs. Where the window cannot grow enough for all of it, the banners give way
+    // first: they scroll in a band of their own above the screen, whose controls stay in view;
+    // only a window too small for the screen itself scrolls the whole tab.
     Component {
         id: trackerTab
 
         ScrollView {
             id: trackerScroll
             objectName: "trackerTab"
+            // All of it shown, banners included: what the windows grow to hold.
+            readonly property real naturalHeight:
+                (banners.visible ? bannerArea.contentHeight + trackerColumn.spacing : 0)
+                + trackerScreen.implicitHeight + topPadding + bottomPadding
             contentWidth: availableWidth
             clip: true
             // The screen reader's names of its bars; nothing scrolls sideways.
@@ -249,51 +279,80 @@ Rectangle {
             }
 
             ColumnLayout {
+                id: trackerColumn
                 width: trackerScroll.availableWidth
                 spacing: 12
 
-                ColumnLayout {
-                    objectName: "trackerBanners"
-                    visible: root.viewModel.screenRecordingPermissionLost
-                             || root.viewModel.hasCrossDayProject
-                             || root.viewModel.cannotSaveLocalData
+                Flickable {
+                    id: bannerArea
+                    objectName: "trackerBannerArea"
+                    // Enough of the banners to read that something is wrong, however short the
+                    // window.
+                    readonly property real leastHeight: 120
+                    readonly property real room: trackerScroll.availableHeight
+                                                 - trackerScreen.implicitHeight
+                                                 - trackerColumn.spacing
+                    visible: banners.visible
                     Layout.fillWidth: true
-                    Layout.topMargin: 12
-                    Layout.leftMargin: root.contentPadding
-                    Layout.rightMargin: root.contentPadding
-                    spacing: 12
-
-                    // Made only while shown: a hidden item still costs each repaint of the
-                    // window a walk over its nodes.
-                    Loader {
-                        active: root.viewModel.cannotSaveLocalData
-                        visible: active
-                        Layout.fillWidth: true
-                        sourceComponent: LocalDataBanner {
-                            viewModel: root.viewModel
-                        }
+                    // Whole where they fit, give or take the pixel the window's height was
+                    // rounded by.
+                    Layout.preferredHeight: contentHeight <= room + 1 ? contentHeight
+                                                                      : Math.max(leastHeight, room)
+                    contentHeight: banners.implicitHeight + banners.y
+                    boundsBehavior: Flickable.StopAtBounds
+                    interactive: contentHeight > height + 1
+                    clip: true
+                    // Shown all the time it scrolls: a band cut short must say there is more.
+                    ScrollBar.vertical: ScrollBar {
+                        Accessible.name: qsTr("Scroll")
+                        visible: bannerArea.interactive
+                        policy: ScrollBar.AlwaysOn
                     }
 
-                    Loader {
-                        active: root.viewModel.screenRecordingPermissionLost
-                        visible: active
-                        Layout.fillWidth: true
-                        sourceComponent: ScreenRecordingPermissionBanner {
-                            viewModel: root.viewModel
-                        }
-                    }
+                    ColumnLayout {
+                        id: banners
+                        objectName: "trackerBanners"
+                        visible: root.viewModel.screenRecordingPermissionLost
+                                 || root.viewModel.hasCrossDayProject
+                                 || root.viewModel.cannotSaveLocalData
+                        x: root.contentPadding
+                        y: 12
+                        width: bannerArea.width - 2 * root.contentPadding
+                        spacing: 12
 
-                    Loader {
-                        active: root.viewModel.hasCrossDayProject
-                        visible: active
-                        Layout.fillWidth: true
-                        sourceComponent: CrossDayAutoCompleteBanner {
-                            viewModel: root.viewModel
+                        // Made only while shown: a hidden item still costs each repaint of the
+                        // window a walk over its nodes.
+                        Loader {
+                            active: root.viewModel.cannotSaveLocalData
+                            visible: active
+                            Layout.fillWidth: true
+                            sourceComponent: LocalDataBanner {
+                                viewModel: root.viewModel
+                            }
+                        }
+
+                        Loader {
+                            active: root.viewModel.screenRecordingPermissionLost
+                            visible: active
+                            Layout.fillWidth: true
+                            sourceComponent: ScreenRecordingPermissionBanner {
+                                viewModel: root.viewModel
+                            }
+                        }
+
+                        Loader {
+                            active: root.viewModel.hasCrossDayProject
+                            visible: active
+                            Layout.fillWidth: true
+                            sourceComponent: CrossDayAutoCompleteBanner {
+                                viewModel: root.viewModel
+                            }
                         }
                     }
                 }
 
                 Loader {
+                    id: trackerScreen
                     objectName: "trackerScreen"
                     Layout.fillWidth: true
                     sourceComponent: root.viewModel.isTracking ? trackerActive : trackerIdle

@@ -12,9 +12,11 @@ NoticeBanner {
     required property RootViewModel viewModel
 
     objectName: "screenRecordingPermissionBanner"
-    color: Qt.rgba(WD.warning.r, WD.warning.g, WD.warning.b, 0.12)
-    border.color: Qt.rgba(WD.warning.r, WD.warning.g, WD.warning.b, 0.5)
-    titleColor: WD.warning
+    readonly property var look: WDStyle.warningNoticeLook(WD.palette)
+    color: look.background
+    border.color: look.border
+    titleColor: look.title
+    messageColor: look.message
     titleGlyph: "WarningTriangle"
     title: qsTr("Screenshot could not be captured")
     message: banner.viewModel.screenCaptureLostText
@@ -24,7 +26,7 @@ NoticeBanner {
         visible: banner.viewModel.canAskForScreenRecording
         Layout.fillWidth: true
         Layout.preferredWidth: 1
-        tint: WD.warning
+        tint: banner.look.action
         filled: true
         glyph: "OpenWindow"
         text: qsTr("Open")

@@ -84,9 +84,12 @@ Item {
                 Rectangle {
                     id: card
                     objectName: "loginCard"
-                    x: parent.parent.cardMargin
+                    // As wide as in the main window at its usual size, and centred, however wide
+                    // a tiling desktop makes the window: wider, the banner would show only the
+                    // top of its art, and the fields would run across the screen.
+                    x: Math.max(parent.parent.cardMargin, (loginView.width - width) / 2)
                     y: parent.parent.cardMargin
-                    width: loginView.width - 2 * x
+                    width: Math.min(460, loginView.width) - 2 * parent.parent.cardMargin
                     height: column.implicitHeight
                     radius: 18
                     color: WD.palette.surfaceSoft

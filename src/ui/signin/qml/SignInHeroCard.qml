@@ -30,9 +30,11 @@ Item {
 
     Rectangle {
         id: surface
-        x: card.outerPadding
+        // As wide as in the main window at its usual size, centred in a wider one (a tiling
+        // desktop's), where the banner would otherwise show only the top of its art.
+        x: Math.max(card.outerPadding, (card.width - width) / 2)
         y: card.outerPadding
-        width: card.width - 2 * card.outerPadding
+        width: Math.min(460, card.width) - 2 * card.outerPadding
         height: bannerClip.height + column.implicitHeight + 2 * card.innerPadding
         radius: card.cornerRadius
         color: WD.palette.surfaceSoft
