@@ -3,6 +3,8 @@
 #include "ui/tracker/TrackerActiveViewModel.h"
 #include "ui/tracker/TrackerServices.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -10,6 +12,8 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
@@ -20,12 +24,23 @@ Q_IMPORT_QML_PLUGIN(Zuvevivezid_SignInPlugin)
 
 namespace {
 
-// What the application's own tree says of one focusable object.
+// What the application's own tree says of one showing object.
 struct Accessible
 {
     QString role;
     QString name;
     QString description;
+    QStringList states;
+
+    bool has(const char *state) const { return states.contains(QLatin1String(state)); }
+
+    // This Qt makes text focusable too; a control is what else the focus reaches.
+    bool isControl() const
+    {
+        static const QStringList texts = {QStringLiteral("label"), QStringLiteral("status bar"),
+                                          QStringLiteral("alert")};
+        return has("focusable") && !texts.contains(role);
+    }
 
     // Qt withholds the name of a field that hides its text, whatever the QML says; a screen
     // reader then reads its description.
@@ -109,28 +124,128 @@ private:
         return chain;
     }
 
-    // The tree as a separate client reads it; the event loop runs meanwhile, so the application
-    // answers the client's questions.
-    static QList<Accessible> readTree()
+    // The separate client, run on this process; the event loop runs meanwhile, so the
+    // application answers the client's questions.
+    static bool runClient(const QStringList &arguments, QByteArray *output = nullptr)
     {
         QProcess client;
         client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QSignalSpy finished(&client, &QProcess::finished);
-        client.start(
-            QStringLiteral(ZUV_SYSTEM_PYTHON),
-            {QStringLiteral(ZUV_TREE_CLIENT), QString::number(QCoreApplication::applicationPid())});
-        if (!finished.wait(60000) || client.exitCode() != 0) {
+        client.start(QStringLiteral(ZUV_SYSTEM_PYTHON),
+                     QStringList{QStringLiteral(ZUV_TREE_CLIENT),
+                                 QString::number(QCoreApplication::applicationPid())} +
+                         arguments);
+        if (!finished.wait(60000) || client.exitCode() != 0)
+            return false;
+        if (output)
+            *output = client.readAllStandardOutput();
+        return true;
+    }
+
+    static QList<Accessible> readTree()
+    {
+        QByteArray output;
+        if (!runClient({}, &output)) {
             qWarning() << "the accessibility client failed";
             return {};
         }
         QList<Accessible> found;
-        const QStringList lines =
-            QString::fromUtf8(client.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
         for (const QString &line : lines) {
             const QStringList fields = line.split(u'\t');
-            found.append({fields.value(0), fields.value(1), fields.value(2)});
+            found.append({fields.value(0), fields.value(1), fields.value(2),
+                          fields.value(3).split(u',', Qt::SkipEmptyParts)});
         }
         return found;
+    }
+
+    static const Accessible *named(const QList<Accessible> &found, const QString &name)
+    {
+        for (const Accessible &object : found) {
+            if (object.name == name)
+                return &object;
+        }
+        return nullptr;
+    }
+
+    // Shown to a person: visible, inside the window, and not faded out to nothing.
+    static bool isSeen(const QQuickItem *item)
+    {
+        if (!item->isVisible() || !item->window())
+            return false;
+        const QRectF inWindow = item->mapRectToScene(item->boundingRect());
+        if (!inWindow.intersects(QRectF(QPointF(0, 0), item->window()->size())))
+            return false;
+        for (; item; item = item->parentItem()) {
+            if (qFuzzyIsNull(item->opacity()))
+                return false;
+        }
+        return true;
+    }
+
+    // What the QML says of an item through Accessible.
+    static QVariant declared(const QQuickItem *item, const char *property)
+    {
+        for (const QObject *child : item->children()) {
+            if (child->inherits("QQuickAccessibleAttached"))
+                return child->property(property);
+        }
+        return {};
+    }
+
+    static bool isInsideControl(const QQuickItem *item)
+    {
+        for (item = item->parentItem(); item; item = item->parentItem()) {
+            if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickTextInput"))
+                return true;
+        }
+        return false;
+    }
+
+    static QList<QQuickItem *> seenItems(QQuickView &view, const char *className)
+    {
+        QList<QQuickItem *> items;
+        const QList<QQuickItem *> all = view.contentItem()->findChildren<QQuickItem *>();
+        for (QQuickItem *item : all) {
+            if (item->inherits(className) && isSeen(item))
+                items.append(item);
+        }
+        return items;
+    }
+
+    // Every text a person sees outside a button (whose name says it) is read out.
+    static void checkTexts(QQuickView &view, const QList<Accessible> &found)
+    {
+        QStringList unread;
+        for (const QQuickItem *text : seenItems(view, "QQuickText")) {
+            // A piece of a line that is read whole (a digit of the clock): the line.
+            const QQuickItem *const line =
+                declared(text, "ignored").toBool() ? text->parentItem() : text;
+            QString shown = line->property("text").toString();
+            if (line->property("textFormat").toInt() != Qt::PlainText)
+                shown = QTextDocumentFragment::fromHtml(shown).toPlainText();
+            shown = shown.simplified();
+            if (shown.isEmpty() || isInsideControl(text))
+                continue;
+            if (!named(found, shown))
+                unread.append(shown);
+        }
+        QVERIFY2(unread.isEmpty(), qPrintable(u"not in the tree: "_qs + unread.join(u" | ")));
+    }
+
+    // A button's enabled state reads as the button's own.
+    static void checkButtonStates(QQuickView &view, const QList<Accessible> &found)
+    {
+        QStringList wrong;
+        for (QQuickItem *button : seenItems(view, "QQuickAbstractButton")) {
+            QAccessibleInterface *const own = QAccessible::queryAccessibleInterface(button);
+            const QString name = own ? own->text(QAccessible::Name) : QString();
+            const Accessible *const read = named(found, name);
+            if (!read || read->has("enabled") != button->isEnabled() ||
+                read->has("sensitive") != button->isEnabled())
+                wrong.append(name + (button->isEnabled() ? u" (enabled)"_qs : u" (disabled)"_qs));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(u"read wrongly: "_qs + wrong.join(u", ")));
     }
 
     static void checkTree(QQuickView &view)
@@ -139,7 +254,11 @@ private:
         QVERIFY2(!chain.isEmpty(), "no control on the screen takes the focus");
         const QList<Accessible> found = readTree();
         QStringList nameless;
+        qsizetype controls = 0;
         for (const Accessible &object : found) {
+            if (!object.isControl())
+                continue;
+            ++controls;
             if (!object.isNamed() || object.role == u"unknown" || object.role == u"filler")
                 nameless.append(object.role);
         }
@@ -148,11 +267,15 @@ private:
         QStringList chainNames;
         for (const QQuickItem *item : chain)
             chainNames.append(item->objectName());
-        QVERIFY2(found.size() >= chain.size(),
+        QVERIFY2(controls >= chain.size(),
                  qPrintable(QStringLiteral("%1 focusable in the tree, %2 on the Tab key's walk: %3")
-                                .arg(found.size())
+                                .arg(controls)
                                 .arg(chain.size())
                                 .arg(chainNames.join(QStringLiteral(", ")))));
+        checkTexts(view, found);
+        if (QTest::currentTestFailed())
+            return;
+        checkButtonStates(view, found);
     }
 
 private Q_SLOTS:
@@ -203,12 +326,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("tab");
         QTest::addColumn<bool>("tracking");
         QTest::addColumn<bool>("targetForm");
-        QTest::newRow("tracker, not tracking") << int(MainTab::Tracker) << false << false;
-        QTest::newRow("tracker, tracking") << int(MainTab::Tracker) << true << false;
-        QTest::newRow("tracker, daily-target form") << int(MainTab::Tracker) << true << true;
-        QTest::newRow("summary") << int(MainTab::Summary) << false << false;
-        QTest::newRow("screenshots") << int(MainTab::Screenshots) << false << false;
-        QTest::newRow("settings") << int(MainTab::Settings) << false << false;
+        // What reads as selected: the current tab, the current segment.
+        QTest::addColumn<QStringList>("selected");
+        QTest::newRow("tracker, not tracking")
+            << int(MainTab::Tracker) << false << false << QStringList{u"Tracker"_qs};
+        QTest::newRow("tracker, tracking")
+            << int(MainTab::Tracker) << true << false << QStringList{u"Tracker"_qs};
+        QTest::newRow("tracker, daily-target form")
+            << int(MainTab::Tracker) << true << true << QStringList{u"Tracker"_qs};
+        QTest::newRow("summary") << int(MainTab::Summary) << false << false
+                                 << QStringList{u"Summary"_qs, u"Today"_qs};
+        QTest::newRow("screenshots")
+            << int(MainTab::Screenshots) << false << false << QStringList{u"Screenshots"_qs};
+        QTest::newRow("settings") << int(MainTab::Settings) << false << false
+                                  << QStringList{u"Settings"_qs};
     }
 
     void signedInScreens()
@@ -216,6 +347,7 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(bool, tracking);
         QFETCH(bool, targetForm);
+        QFETCH(QStringList, selected);
         SignedInScene scene;
         if (tracking) {
             scene.startTracking();
@@ -237,6 +369,82 @@ private Q_SLOTS:
                             .toBool());
         }
         checkTree(*view);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList readSelected;
+        for (const Accessible &object : readTree()) {
+            if (object.has("selected"))
+                readSelected.append(object.name);
+        }
+        readSelected.sort();
+        selected.sort();
+        QCOMPARE(readSelected, selected);
+    }
+
+    // A screen reader's "press" does what a click does, on the design system's buttons, tabs,
+    // segments and the task field (whose menu is read while it is open).
+    void pressing_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("tracking");
+        QTest::addColumn<QString>("pressed");
+        // What then shows, by role and name, and a state it has (or none).
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("state");
+        const int tracker = int(MainTab::Tracker);
+        QTest::newRow("start") << tracker << false << u"Start Tracking"_qs << u"status bar"_qs
+                               << u"Tracking"_qs << QString();
+        QTest::newRow("pause") << tracker << true << u"Pause"_qs << u"status bar"_qs << u"Paused"_qs
+                               << QString();
+        QTest::newRow("tab") << tracker << false << u"Summary"_qs << u"page tab"_qs << u"Summary"_qs
+                             << u"selected"_qs;
+        QTest::newRow("segment") << int(MainTab::Summary) << false << u"This Week"_qs
+                                 << u"push button"_qs << u"This Week"_qs << u"selected"_qs;
+        QTest::newRow("logout") << int(MainTab::Settings) << false << u"Logout"_qs << u"label"_qs
+                                << u"Logout from Zudevav EvozUvarevu?"_qs << QString();
+        QTest::newRow("task menu") << tracker << false << u"Task"_qs << u"menu item"_qs
+                                   << u"Website redesign"_qs << QString();
+    }
+
+    void pressing()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, tracking);
+        QFETCH(QString, pressed);
+        QFETCH(QString, role);
+        QFETCH(QString, name);
+        QFETCH(QString, state);
+        SignedInScene scene;
+        if (tracking)
+            scene.startTracking();
+        scene.model.selectTab(tab);
+        const auto view = showRoot(scene.model);
+        QVERIFY(view);
+        // A menu holds the event loop while it is open: it is read then, and closed.
+        QList<Accessible> readWhileOpen;
+        QTimer menuWatch;
+        menuWatch.setInterval(100);
+        connect(&menuWatch, &QTimer::timeout, this, [&] {
+            if (QWidget *const menu = QApplication::activePopupWidget()) {
+                menuWatch.stop();
+                QTest::qWait(300);
+                readWhileOpen = readTree();
+                menu->close();
+            }
+        });
+        menuWatch.start();
+        QVERIFY2(runClient({pressed}), "nothing to press");
+        const auto shows = [&] {
+            const QList<Accessible> found = readWhileOpen.isEmpty() ? readTree() : readWhileOpen;
+            for (const Accessible &object : found) {
+                if (object.role == role && object.name == name &&
+                    (state.isEmpty() || object.states.contains(state)))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shows(), 10000);
     }
 };
 

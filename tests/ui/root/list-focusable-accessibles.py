@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""Prints what a screen reader finds focusable in a running application.
+"""Prints what a screen reader finds in a running application, or presses one of its controls.
 
 Reads the live accessibility tree over AT-SPI, as a screen reader does, and prints one line per
-object that is showing and can take the keyboard focus: its role, its name and its description,
-separated by tabs (empty when it has none).
+object that is showing: its role, its name, its description and its states among focusable,
+enabled, sensitive, selected and checked (comma-separated), separated by tabs (empty when it has
+none). Given a name, it instead runs the default action ("press") of the showing object of that
+name, as a screen reader's command does, and fails when there is none.
 
-    list-focusable-accessibles.py PROCESS_ID
+    list-focusable-accessibles.py PROCESS_ID [NAME]
 """
 
 import sys
@@ -19,6 +21,7 @@ from gi.repository import Atspi  # noqa: E402
 # The application registers with the accessibility bus shortly after its first window shows.
 REGISTRATION_WAIT_SECONDS = 20
 DEEPEST = 80
+REPORTED_STATES = ("focusable", "enabled", "sensitive", "selected", "checked")
 
 
 def application_of(process_id):
@@ -36,32 +39,50 @@ def application_of(process_id):
     return None
 
 
-def focusable_objects(node, depth=0):
+def showing_objects(node, depth=0):
     if node is None or depth > DEEPEST:
         return
-    states = node.get_state_set()
-    if states.contains(Atspi.StateType.FOCUSABLE) and states.contains(Atspi.StateType.SHOWING):
+    if node.get_state_set().contains(Atspi.StateType.SHOWING):
         yield node
     for index in range(node.get_child_count()):
-        yield from focusable_objects(node.get_child_at_index(index), depth + 1)
+        yield from showing_objects(node.get_child_at_index(index), depth + 1)
 
 
 def one_line(text):
     return " ".join((text or "").split())
 
 
+def states_of(node):
+    states = node.get_state_set()
+    return ",".join(
+        name for name in REPORTED_STATES if states.contains(getattr(Atspi.StateType, name.upper()))
+    )
+
+
+def press(application, name):
+    for node in showing_objects(application):
+        if node.get_role() != Atspi.Role.APPLICATION and one_line(node.get_name()) == name:
+            return node.do_action(0)
+    print(f"nothing showing is named {name!r}", file=sys.stderr)
+    return False
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
         return 2
     application = application_of(int(sys.argv[1]))
     if application is None:
         print("the application never appeared in the accessibility tree", file=sys.stderr)
         return 1
-    for node in focusable_objects(application):
+    if len(sys.argv) == 3:
+        return 0 if press(application, sys.argv[2]) else 1
+    for node in showing_objects(application):
+        if node.get_role() == Atspi.Role.APPLICATION:
+            continue
         print(
             f"{node.get_role_name()}\t{one_line(node.get_name())}"
-            f"\t{one_line(node.get_description())}"
+            f"\t{one_line(node.get_description())}\t{states_of(node)}"
         )
     return 0
 

@@ -211,6 +211,9 @@ Rectangle {
         ScrollView {
             id: trackerScroll
             objectName: "trackerTab"
+            // What a screen reader names when the focus rests on the tab itself, as after Start
+            // or Stop, when the button pressed is gone.
+            Accessible.name: qsTr("Tracker")
             contentWidth: availableWidth
             clip: true
             // The screen reader's names of its bars; nothing scrolls sideways.

@@ -101,6 +101,7 @@ Item {
     Popup {
         id: form
         objectName: "targetForm"
+        Accessible.name: "Daily Work Target"
         // Holds the focus while open, so that Escape reaches it.
         focus: true
         y: card.height + 8
