@@ -1,6 +1,7 @@
 #include "app/shell/ShellDialogs.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
 #include <QtTest>
@@ -35,6 +36,21 @@ private Q_SLOTS:
         QTRY_VERIFY(openNotices(message).isEmpty());
         dialogs.presentNotice(message, QStringLiteral("third"));
         QCOMPARE(openNotices(message).size(), 1);
+    }
+
+    // A screen reader names the takeover alert by what it says, not by its object name.
+    void takeoverAlertIsNamedByItsMessage()
+    {
+        MessageBoxDialogs dialogs;
+        QString name;
+        QTimer::singleShot(0, this, [&name] {
+            auto *const box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            name = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name);
+            box->buttons().first()->click();
+        });
+        dialogs.showSessionTakenOver();
+        QCOMPARE(name, QStringLiteral("Session resumed on another device"));
     }
 
 private:
