@@ -202,13 +202,15 @@ private:
         return false;
     }
 
-    static QList<QQuickItem *> seenItems(QQuickView &view, const char *className)
+    // By the items' own tree: a repeated item has no object parent.
+    static QList<QQuickItem *> seenItems(QQuickItem *under, const char *className)
     {
         QList<QQuickItem *> items;
-        const QList<QQuickItem *> all = view.contentItem()->findChildren<QQuickItem *>();
-        for (QQuickItem *item : all) {
+        const QList<QQuickItem *> children = under->childItems();
+        for (QQuickItem *item : children) {
             if (item->inherits(className) && isSeen(item))
                 items.append(item);
+            items += seenItems(item, className);
         }
         return items;
     }
@@ -217,7 +219,7 @@ private:
     static void checkTexts(QQuickView &view, const QList<Accessible> &found)
     {
         QStringList unread;
-        for (const QQuickItem *text : seenItems(view, "QQuickText")) {
+        for (const QQuickItem *text : seenItems(view.contentItem(), "QQuickText")) {
             // A piece of a line that is read whole (a digit of the clock): the line.
             const QQuickItem *const line =
                 declared(text, "ignored").toBool() ? text->parentItem() : text;
@@ -237,7 +239,7 @@ private:
     static void checkButtonStates(QQuickView &view, const QList<Accessible> &found)
     {
         QStringList wrong;
-        for (QQuickItem *button : seenItems(view, "QQuickAbstractButton")) {
+        for (QQuickItem *button : seenItems(view.contentItem(), "QQuickAbstractButton")) {
             QAccessibleInterface *const own = QAccessible::queryAccessibleInterface(button);
             const QString name = own ? own->text(QAccessible::Name) : QString();
             const Accessible *const read = named(found, name);
