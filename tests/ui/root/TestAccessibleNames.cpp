@@ -448,6 +448,44 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(shows(), 10000);
     }
+
+    // The status announces itself when it changes: its new name reaches a screen reader on an
+    // object whose role is announced; the running clock's seconds reach it only as a label's.
+    void announcing()
+    {
+        SignedInScene scene;
+        scene.startTracking();
+        const auto view = showRoot(scene.model);
+        QVERIFY(view);
+        readTree(); // the client's first reading makes the whole tree known
+        QProcess listener;
+        listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        listener.start(QStringLiteral(ZUV_SYSTEM_PYTHON),
+                       {QStringLiteral(ZUV_TREE_CLIENT),
+                        QString::number(QCoreApplication::applicationPid()),
+                        QStringLiteral("--events"), QStringLiteral("4")});
+        QTRY_VERIFY_WITH_TIMEOUT(listener.canReadLine(), 30000);
+        QCOMPARE(listener.readLine().trimmed(), QByteArray("listening"));
+        QTest::qWait(1500); // the application hears of the new listener
+        // The clock's seconds, as they pass.
+        auto *const clock = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("clock"));
+        QVERIFY(clock);
+        for (int second = 1; second <= 3; ++second) {
+            clock->setProperty("text", QStringLiteral("00:00:0%1").arg(second));
+            QTest::qWait(300);
+        }
+        scene.rig.sessionManager().pauseTracking();
+        QTRY_COMPARE_WITH_TIMEOUT(listener.state(), QProcess::NotRunning, 30000);
+        QStringList announced;
+        const QStringList lines =
+            QString::fromUtf8(listener.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &line : lines) {
+            const QStringList fields = line.split(u'\t');
+            if (fields.value(1) == u"status bar" || fields.value(1) == u"alert")
+                announced.append(fields.value(1) + u": "_qs + fields.value(2));
+        }
+        QCOMPARE(announced, QStringList{u"status bar: Paused"_qs});
+    }
 };
 
 QTEST_MAIN(TestAccessibleNames)
