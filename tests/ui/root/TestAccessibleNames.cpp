@@ -394,19 +394,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("state");
+        // In the menu it opens, the entry then pressed, which the pressed field then reads.
+        QTest::addColumn<QString>("entry");
         const int tracker = int(MainTab::Tracker);
         QTest::newRow("start") << tracker << false << u"Start Tracking"_qs << u"status bar"_qs
-                               << u"Tracking"_qs << QString();
+                               << u"Tracking"_qs << QString() << QString();
         QTest::newRow("pause") << tracker << true << u"Pause"_qs << u"status bar"_qs << u"Paused"_qs
-                               << QString();
+                               << QString() << QString();
         QTest::newRow("tab") << tracker << false << u"Summary"_qs << u"page tab"_qs << u"Summary"_qs
-                             << u"selected"_qs;
+                             << u"selected"_qs << QString();
         QTest::newRow("segment") << int(MainTab::Summary) << false << u"This Week"_qs
-                                 << u"push button"_qs << u"This Week"_qs << u"selected"_qs;
+                                 << u"push button"_qs << u"This Week"_qs << u"selected"_qs
+                                 << QString();
         QTest::newRow("logout") << int(MainTab::Settings) << false << u"Logout"_qs << u"label"_qs
-                                << u"Logout from Zudevav EvozUvarevu?"_qs << QString();
+                                << u"Logout from Zudevav EvozUvarevu?"_qs << QString() << QString();
         QTest::newRow("task menu") << tracker << false << u"Task"_qs << u"menu item"_qs
-                                   << u"Website redesign"_qs << QString();
+                                   << u"Website redesign"_qs << QString() << u"Website redesign"_qs;
     }
 
     void pressing()
@@ -417,6 +420,7 @@ private Q_SLOTS:
         QFETCH(QString, role);
         QFETCH(QString, name);
         QFETCH(QString, state);
+        QFETCH(QString, entry);
         SignedInScene scene;
         if (tracking)
             scene.startTracking();
@@ -432,7 +436,10 @@ private Q_SLOTS:
                 menuWatch.stop();
                 QTest::qWait(300);
                 readWhileOpen = readTree();
-                menu->close();
+                if (entry.isEmpty() || !runClient({entry}))
+                    menu->close();
+                else // closed still, should the entry's press not close it
+                    QTimer::singleShot(3000, menu, &QWidget::close);
             }
         });
         menuWatch.start();
@@ -447,6 +454,13 @@ private Q_SLOTS:
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(shows(), 10000);
+        if (entry.isEmpty())
+            return;
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        const QList<Accessible> after = readTree();
+        const Accessible *const field = named(after, pressed);
+        QVERIFY(field);
+        QCOMPARE(field->description, entry);
     }
 
     // The status announces itself when it changes: its new name reaches a screen reader on an
