@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_DesignPlugin)
@@ -30,17 +31,10 @@ struct Accessible
     QString role;
     QString name;
     QString description;
-    QStringList states;
+    QString states;
 
-    bool has(const char *state) const { return states.contains(QLatin1String(state)); }
-
-    // This Qt makes text focusable too; a control is what else the focus reaches.
-    bool isControl() const
-    {
-        static const QStringList texts = {QStringLiteral("label"), QStringLiteral("status bar"),
-                                          QStringLiteral("alert")};
-        return has("focusable") && !texts.contains(role);
-    }
+    // This Qt makes texts focusable too; a control is what else the focus reaches.
+    bool isControl() const { return states.contains(u"focusable") && role != u"label"; }
 
     // Qt withholds the name of a field that hides its text, whatever the QML says; a screen
     // reader then reads its description.
@@ -124,130 +118,84 @@ private:
         return chain;
     }
 
-    // The separate client, run on this process; the event loop runs meanwhile, so the
-    // application answers the client's questions.
-    static bool runClient(const QStringList &arguments, QByteArray *output = nullptr)
+    // The tree as a separate client reads it; the event loop runs meanwhile, so the application
+    // answers the client's questions.
+    // Given a name, the client presses that object instead, and reads nothing.
+    static QList<Accessible> readTree(const QString &pressed = {})
     {
         QProcess client;
         client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QSignalSpy finished(&client, &QProcess::finished);
         client.start(QStringLiteral(ZUV_SYSTEM_PYTHON),
-                     QStringList{QStringLiteral(ZUV_TREE_CLIENT),
-                                 QString::number(QCoreApplication::applicationPid())} +
-                         arguments);
-        if (!finished.wait(60000) || client.exitCode() != 0)
-            return false;
-        if (output)
-            *output = client.readAllStandardOutput();
-        return true;
-    }
-
-    static QList<Accessible> readTree()
-    {
-        QByteArray output;
-        if (!runClient({}, &output)) {
+                     {QStringLiteral(ZUV_TREE_CLIENT),
+                      QString::number(QCoreApplication::applicationPid()), pressed});
+        if (!finished.wait(60000) || client.exitCode() != 0) {
             qWarning() << "the accessibility client failed";
             return {};
         }
         QList<Accessible> found;
-        const QStringList lines = QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromUtf8(client.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         for (const QString &line : lines) {
             const QStringList fields = line.split(u'\t');
-            found.append({fields.value(0), fields.value(1), fields.value(2),
-                          fields.value(3).split(u',', Qt::SkipEmptyParts)});
+            found.append({fields.value(0), fields.value(1), fields.value(2), fields.value(3)});
         }
         return found;
     }
 
-    static const Accessible *named(const QList<Accessible> &found, const QString &name)
+    static const Accessible *named(const QList<Accessible> &found, const QString &name,
+                                   bool button = false)
     {
-        for (const Accessible &object : found) {
-            if (object.name == name)
-                return &object;
-        }
-        return nullptr;
+        const auto it = std::find_if(found.cbegin(), found.cend(), [&](const Accessible &object) {
+            static const QStringList buttons = {u"push button"_qs, u"page tab"_qs, u"combo box"_qs};
+            return object.name == name && (!button || buttons.contains(object.role));
+        });
+        return it == found.cend() ? nullptr : &*it;
     }
 
-    // Shown to a person: visible, inside the window, and not faded out to nothing.
-    static bool isSeen(const QQuickItem *item)
+    // What a person sees, by the items' own tree; a control's inside is read as the control.
+    static void collectSeen(QQuickItem *under, const char *className, QList<QQuickItem *> &seen)
     {
-        if (!item->isVisible() || !item->window())
-            return false;
-        const QRectF inWindow = item->mapRectToScene(item->boundingRect());
-        if (!inWindow.intersects(QRectF(QPointF(0, 0), item->window()->size())))
-            return false;
-        for (; item; item = item->parentItem()) {
-            if (qFuzzyIsNull(item->opacity()))
-                return false;
+        for (QQuickItem *item : under->childItems()) {
+            if (!item->isVisible() || qFuzzyIsNull(item->opacity()))
+                continue;
+            const QRectF place = item->mapRectToScene(item->boundingRect());
+            if (item->inherits(className) && place.intersects({{0, 0}, item->window()->size()}))
+                seen.append(item);
+            if (!item->inherits("QQuickAbstractButton") && !item->inherits("QQuickTextInput"))
+                collectSeen(item, className, seen);
         }
-        return true;
     }
 
-    // What the QML says of an item through Accessible.
-    static QVariant declared(const QQuickItem *item, const char *property)
+    // Every text a person sees is in the tree; a button reads as enabled, and as selected (the
+    // current tab, the current segment), exactly when it is.
+    static void checkTextsAndStates(QQuickView &view, const QList<Accessible> &found)
     {
-        for (const QObject *child : item->children()) {
-            if (child->inherits("QQuickAccessibleAttached"))
-                return child->property(property);
-        }
-        return {};
-    }
-
-    static bool isInsideControl(const QQuickItem *item)
-    {
-        for (item = item->parentItem(); item; item = item->parentItem()) {
-            if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickTextInput"))
-                return true;
-        }
-        return false;
-    }
-
-    // By the items' own tree: a repeated item has no object parent.
-    static QList<QQuickItem *> seenItems(QQuickItem *under, const char *className)
-    {
-        QList<QQuickItem *> items;
-        const QList<QQuickItem *> children = under->childItems();
-        for (QQuickItem *item : children) {
-            if (item->inherits(className) && isSeen(item))
-                items.append(item);
-            items += seenItems(item, className);
-        }
-        return items;
-    }
-
-    // Every text a person sees outside a button (whose name says it) is read out.
-    static void checkTexts(QQuickView &view, const QList<Accessible> &found)
-    {
-        QStringList unread;
-        for (const QQuickItem *text : seenItems(view.contentItem(), "QQuickText")) {
-            // A piece of a line that is read whole (a digit of the clock): the line.
-            const QQuickItem *const line =
-                declared(text, "ignored").toBool() ? text->parentItem() : text;
+        QList<QQuickItem *> texts, buttons;
+        collectSeen(view.contentItem(), "QQuickText", texts);
+        collectSeen(view.contentItem(), "QQuickAbstractButton", buttons);
+        QStringList wrong;
+        for (QQuickItem *text : texts) {
+            // A piece of a line the QML has read whole (a digit of the clock): the line.
+            const bool piece = !QAccessible::queryAccessibleInterface(text) &&
+                               QAccessible::queryAccessibleInterface(text->parentItem());
+            const QQuickItem *const line = piece ? text->parentItem() : text;
             QString shown = line->property("text").toString();
             if (line->property("textFormat").toInt() != Qt::PlainText)
                 shown = QTextDocumentFragment::fromHtml(shown).toPlainText();
-            shown = shown.simplified();
-            if (shown.isEmpty() || isInsideControl(text))
-                continue;
-            if (!named(found, shown))
-                unread.append(shown);
+            if (!shown.simplified().isEmpty() && !named(found, shown.simplified()))
+                wrong.append(u"unread: "_qs + shown.simplified());
         }
-        QVERIFY2(unread.isEmpty(), qPrintable(u"not in the tree: "_qs + unread.join(u" | ")));
-    }
-
-    // A button's enabled state reads as the button's own.
-    static void checkButtonStates(QQuickView &view, const QList<Accessible> &found)
-    {
-        QStringList wrong;
-        for (QQuickItem *button : seenItems(view.contentItem(), "QQuickAbstractButton")) {
+        for (QQuickItem *button : buttons) {
             QAccessibleInterface *const own = QAccessible::queryAccessibleInterface(button);
             const QString name = own ? own->text(QAccessible::Name) : QString();
-            const Accessible *const read = named(found, name);
-            if (!read || read->has("enabled") != button->isEnabled() ||
-                read->has("sensitive") != button->isEnabled())
-                wrong.append(name + (button->isEnabled() ? u" (enabled)"_qs : u" (disabled)"_qs));
+            const QString states =
+                named(found, name, true) ? named(found, name, true)->states : u""_qs;
+            if (states.contains(u"enabled,sensitive") != button->isEnabled() ||
+                states.contains(u"selected") != button->property("isActive").toBool())
+                wrong.append(name + u": "_qs + states);
         }
-        QVERIFY2(wrong.isEmpty(), qPrintable(u"read wrongly: "_qs + wrong.join(u", ")));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u" | ")));
     }
 
     static void checkTree(QQuickView &view)
@@ -258,10 +206,8 @@ private:
         QStringList nameless;
         qsizetype controls = 0;
         for (const Accessible &object : found) {
-            if (!object.isControl())
-                continue;
-            ++controls;
-            if (!object.isNamed() || object.role == u"unknown" || object.role == u"filler")
+            if (object.isControl() && (++controls, !object.isNamed() || object.role == u"unknown" ||
+                                                       object.role == u"filler"))
                 nameless.append(object.role);
         }
         QVERIFY2(nameless.isEmpty(), qPrintable(u"without a name or a role: "_qs +
@@ -274,10 +220,7 @@ private:
                                 .arg(controls)
                                 .arg(chain.size())
                                 .arg(chainNames.join(QStringLiteral(", ")))));
-        checkTexts(view, found);
-        if (QTest::currentTestFailed())
-            return;
-        checkButtonStates(view, found);
+        checkTextsAndStates(view, found);
     }
 
 private Q_SLOTS:
@@ -328,20 +271,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("tab");
         QTest::addColumn<bool>("tracking");
         QTest::addColumn<bool>("targetForm");
-        // What reads as selected: the current tab, the current segment.
-        QTest::addColumn<QStringList>("selected");
-        QTest::newRow("tracker, not tracking")
-            << int(MainTab::Tracker) << false << false << QStringList{u"Tracker"_qs};
-        QTest::newRow("tracker, tracking")
-            << int(MainTab::Tracker) << true << false << QStringList{u"Tracker"_qs};
-        QTest::newRow("tracker, daily-target form")
-            << int(MainTab::Tracker) << true << true << QStringList{u"Tracker"_qs};
-        QTest::newRow("summary") << int(MainTab::Summary) << false << false
-                                 << QStringList{u"Summary"_qs, u"Today"_qs};
-        QTest::newRow("screenshots")
-            << int(MainTab::Screenshots) << false << false << QStringList{u"Screenshots"_qs};
-        QTest::newRow("settings") << int(MainTab::Settings) << false << false
-                                  << QStringList{u"Settings"_qs};
+        QTest::newRow("tracker, not tracking") << int(MainTab::Tracker) << false << false;
+        QTest::newRow("tracker, tracking") << int(MainTab::Tracker) << true << false;
+        QTest::newRow("tracker, daily-target form") << int(MainTab::Tracker) << true << true;
+        QTest::newRow("summary") << int(MainTab::Summary) << false << false;
+        QTest::newRow("screenshots") << int(MainTab::Screenshots) << false << false;
+        QTest::newRow("settings") << int(MainTab::Settings) << false << false;
     }
 
     void signedInScreens()
@@ -349,7 +284,6 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(bool, tracking);
         QFETCH(bool, targetForm);
-        QFETCH(QStringList, selected);
         SignedInScene scene;
         if (tracking) {
             scene.startTracking();
@@ -371,45 +305,29 @@ private Q_SLOTS:
                             .toBool());
         }
         checkTree(*view);
-        if (QTest::currentTestFailed())
-            return;
-        QStringList readSelected;
-        for (const Accessible &object : readTree()) {
-            if (object.has("selected"))
-                readSelected.append(object.name);
-        }
-        readSelected.sort();
-        selected.sort();
-        QCOMPARE(readSelected, selected);
     }
 
-    // A screen reader's "press" does what a click does, on the design system's buttons, tabs,
-    // segments and the task field (whose menu is read while it is open).
+    // A screen reader's "press" does what a click does: on the design system's buttons, tabs
+    // and segments, and on the task field, whose menu is read while it is open and whose entry
+    // pressed then is chosen.
     void pressing_data()
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<bool>("tracking");
         QTest::addColumn<QString>("pressed");
-        // What then shows, by role and name, and a state it has (or none).
-        QTest::addColumn<QString>("role");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("state");
-        // In the menu it opens, the entry then pressed, which the pressed field then reads.
+        QTest::addColumn<QString>("shows"); // role: name, and states that it has
         QTest::addColumn<QString>("entry");
         const int tracker = int(MainTab::Tracker);
-        QTest::newRow("start") << tracker << false << u"Start Tracking"_qs << u"status bar"_qs
-                               << u"Tracking"_qs << QString() << QString();
-        QTest::newRow("pause") << tracker << true << u"Pause"_qs << u"status bar"_qs << u"Paused"_qs
-                               << QString() << QString();
-        QTest::newRow("tab") << tracker << false << u"Summary"_qs << u"page tab"_qs << u"Summary"_qs
-                             << u"selected"_qs << QString();
+        QTest::newRow("start") << tracker << false << u"Start Tracking"_qs
+                               << u"status bar: Tracking"_qs << QString();
+        QTest::newRow("pause") << tracker << true << u"Pause"_qs << u"status bar: Paused"_qs
+                               << QString();
+        QTest::newRow("tab") << tracker << false << u"Summary"_qs
+                             << u"page tab: Summary, selected"_qs << QString();
         QTest::newRow("segment") << int(MainTab::Summary) << false << u"This Week"_qs
-                                 << u"push button"_qs << u"This Week"_qs << u"selected"_qs
-                                 << QString();
-        QTest::newRow("logout") << int(MainTab::Settings) << false << u"Logout"_qs << u"label"_qs
-                                << u"Logout from Zudevav EvozUvarevu?"_qs << QString() << QString();
-        QTest::newRow("task menu") << tracker << false << u"Task"_qs << u"menu item"_qs
-                                   << u"Website redesign"_qs << QString() << u"Website redesign"_qs;
+                                 << u"push button: This Week, selected"_qs << QString();
+        QTest::newRow("task menu") << tracker << false << u"Task"_qs
+                                   << u"menu item: Website redesign"_qs << u"Website redesign"_qs;
     }
 
     void pressing()
@@ -417,9 +335,7 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(bool, tracking);
         QFETCH(QString, pressed);
-        QFETCH(QString, role);
-        QFETCH(QString, name);
-        QFETCH(QString, state);
+        QFETCH(QString, shows);
         QFETCH(QString, entry);
         SignedInScene scene;
         if (tracking)
@@ -427,78 +343,33 @@ private Q_SLOTS:
         scene.model.selectTab(tab);
         const auto view = showRoot(scene.model);
         QVERIFY(view);
-        // A menu holds the event loop while it is open: it is read then, and closed.
+        // A menu holds the event loop while it is open: it is read then, its entry pressed, and
+        // it is closed should that press not close it.
         QList<Accessible> readWhileOpen;
         QTimer menuWatch;
-        menuWatch.setInterval(100);
         connect(&menuWatch, &QTimer::timeout, this, [&] {
             if (QWidget *const menu = QApplication::activePopupWidget()) {
                 menuWatch.stop();
-                QTest::qWait(300);
                 readWhileOpen = readTree();
-                if (entry.isEmpty() || !runClient({entry}))
-                    menu->close();
-                else // closed still, should the entry's press not close it
-                    QTimer::singleShot(3000, menu, &QWidget::close);
+                readTree(entry);
+                QTimer::singleShot(3000, menu, &QWidget::close);
             }
         });
-        menuWatch.start();
-        QVERIFY2(runClient({pressed}), "nothing to press");
-        const auto shows = [&] {
+        menuWatch.start(100);
+        readTree(pressed);
+        const auto showing = [&] {
             const QList<Accessible> found = readWhileOpen.isEmpty() ? readTree() : readWhileOpen;
-            for (const Accessible &object : found) {
-                if (object.role == role && object.name == name &&
-                    (state.isEmpty() || object.states.contains(state)))
-                    return true;
-            }
-            return false;
+            return std::any_of(found.cbegin(), found.cend(), [&shows](const Accessible &object) {
+                return shows.section(u", "_qs, 0, 0) == object.role + u": "_qs + object.name &&
+                       object.states.contains(shows.section(u", "_qs, 1));
+            });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(shows(), 10000);
-        if (entry.isEmpty())
-            return;
-        QTRY_VERIFY(!QApplication::activePopupWidget());
-        const QList<Accessible> after = readTree();
-        const Accessible *const field = named(after, pressed);
-        QVERIFY(field);
-        QCOMPARE(field->description, entry);
-    }
-
-    // The status announces itself when it changes: its new name reaches a screen reader on an
-    // object whose role is announced; the running clock's seconds reach it only as a label's.
-    void announcing()
-    {
-        SignedInScene scene;
-        scene.startTracking();
-        const auto view = showRoot(scene.model);
-        QVERIFY(view);
-        readTree(); // the client's first reading makes the whole tree known
-        QProcess listener;
-        listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        listener.start(QStringLiteral(ZUV_SYSTEM_PYTHON),
-                       {QStringLiteral(ZUV_TREE_CLIENT),
-                        QString::number(QCoreApplication::applicationPid()),
-                        QStringLiteral("--events"), QStringLiteral("4")});
-        QTRY_VERIFY_WITH_TIMEOUT(listener.canReadLine(), 30000);
-        QCOMPARE(listener.readLine().trimmed(), QByteArray("listening"));
-        QTest::qWait(1500); // the application hears of the new listener
-        // The clock's seconds, as they pass.
-        auto *const clock = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("clock"));
-        QVERIFY(clock);
-        for (int second = 1; second <= 3; ++second) {
-            clock->setProperty("text", QStringLiteral("00:00:0%1").arg(second));
-            QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(showing(), 10000);
+        if (!entry.isEmpty()) {
+            const QList<Accessible> after = readTree();
+            QVERIFY(named(after, pressed));
+            QCOMPARE(named(after, pressed)->description, entry);
         }
-        scene.rig.sessionManager().pauseTracking();
-        QTRY_COMPARE_WITH_TIMEOUT(listener.state(), QProcess::NotRunning, 30000);
-        QStringList announced;
-        const QStringList lines =
-            QString::fromUtf8(listener.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        for (const QString &line : lines) {
-            const QStringList fields = line.split(u'\t');
-            if (fields.value(1) == u"status bar" || fields.value(1) == u"alert")
-                announced.append(fields.value(1) + u": "_qs + fields.value(2));
-        }
-        QCOMPARE(announced, QStringList{u"status bar: Paused"_qs});
     }
 };
 

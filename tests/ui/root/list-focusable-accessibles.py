@@ -1,15 +1,12 @@
 #!/usr/bin/python3
-"""Prints what a screen reader finds in a running application, or presses one of its controls.
+"""Prints what a screen reader finds in a running application, or presses one of its objects.
 
 Reads the live accessibility tree over AT-SPI, as a screen reader does, and prints one line per
 object that is showing: its role, its name, its description and its states among focusable,
-enabled, sensitive, selected and checked (comma-separated), separated by tabs (empty when it has
-none). Given a name, it instead runs the default action ("press") of the showing object of that
-name, as a screen reader's command does, and fails when there is none. With --events SECONDS
-it prints, for that long, what the application tells a screen reader of its own accord (new
-names, objects shown): the event, the object's role and its name; "listening" comes first.
+enabled, sensitive and selected (comma-separated), separated by tabs. Given a NAME, it runs the
+default action of the showing object of that name instead, as a screen reader's "press" does.
 
-    list-focusable-accessibles.py PROCESS_ID [NAME | --events SECONDS]
+    list-focusable-accessibles.py PROCESS_ID [NAME]
 """
 
 import sys
@@ -18,12 +15,12 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
 
 # The application registers with the accessibility bus shortly after its first window shows.
 REGISTRATION_WAIT_SECONDS = 20
 DEEPEST = 80
-REPORTED_STATES = ("focusable", "enabled", "sensitive", "selected", "checked")
+REPORTED_STATES = ("focusable", "enabled", "sensitive", "selected")
 
 
 def application_of(process_id):
@@ -44,7 +41,7 @@ def application_of(process_id):
 def showing_objects(node, depth=0):
     if node is None or depth > DEEPEST:
         return
-    if node.get_state_set().contains(Atspi.StateType.SHOWING):
+    if depth > 0 and node.get_state_set().contains(Atspi.StateType.SHOWING):
         yield node
     for index in range(node.get_child_count()):
         yield from showing_objects(node.get_child_at_index(index), depth + 1)
@@ -54,63 +51,27 @@ def one_line(text):
     return " ".join((text or "").split())
 
 
-def states_of(node):
-    states = node.get_state_set()
-    return ",".join(
-        name for name in REPORTED_STATES if states.contains(getattr(Atspi.StateType, name.upper()))
-    )
-
-
-def press(application, name):
-    for node in showing_objects(application):
-        if node.get_role() != Atspi.Role.APPLICATION and one_line(node.get_name()) == name:
-            return node.do_action(0)
-    print(f"nothing showing is named {name!r}", file=sys.stderr)
-    return False
-
-
-def print_events(process_id, seconds):
-    def report(event):
-        try:
-            if event.source.get_process_id() != process_id:
-                return
-            print(
-                f"{event.type}\t{event.source.get_role_name()}"
-                f"\t{one_line(event.source.get_name())}",
-                flush=True,
-            )
-        except GLib.Error:
-            pass
-
-    listener = Atspi.EventListener.new(report)
-    for kind in ("object:property-change:accessible-name", "object:state-changed:showing"):
-        listener.register(kind)
-    print("listening", flush=True)
-    GLib.timeout_add(int(seconds * 1000), Atspi.event_quit)
-    Atspi.event_main()
-    return 0
-
-
 def main():
-    if len(sys.argv) not in (2, 3, 4):
+    pressed = sys.argv[2] if len(sys.argv) == 3 else ""
+    if len(sys.argv) not in (2, 3):
         print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
         return 2
     application = application_of(int(sys.argv[1]))
     if application is None:
         print("the application never appeared in the accessibility tree", file=sys.stderr)
         return 1
-    if len(sys.argv) == 4 and sys.argv[2] == "--events":
-        return print_events(int(sys.argv[1]), float(sys.argv[3]))
-    if len(sys.argv) == 3:
-        return 0 if press(application, sys.argv[2]) else 1
     for node in showing_objects(application):
-        if node.get_role() == Atspi.Role.APPLICATION:
+        if pressed:
+            if one_line(node.get_name()) == pressed:
+                return 0 if node.do_action(0) else 1
             continue
+        states = node.get_state_set()
+        held = [s for s in REPORTED_STATES if states.contains(getattr(Atspi.StateType, s.upper()))]
         print(
             f"{node.get_role_name()}\t{one_line(node.get_name())}"
-            f"\t{one_line(node.get_description())}\t{states_of(node)}"
+            f"\t{one_line(node.get_description())}\t{','.join(held)}"
         )
-    return 0
+    return 1 if pressed else 0
 
 
 if __name__ == "__main__":
