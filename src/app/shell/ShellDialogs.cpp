@@ -76,7 +76,8 @@ void MessageBoxDialogs::showSessionTakenOver()
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Zudevav EvozUvarevu"),
                     QStringLiteral("Session resumed on another device"));
     box.setObjectName(QString::fromLatin1(takenOverDialogName));
-    box.setAccessibleName(QString::fromLatin1(takenOverDialogName));
+    // A screen reader names the alert by what it says, as a person reads it.
+    box.setAccessibleName(box.text());
     box.setInformativeText(QStringLiteral("Tracking on this device was stopped because your "
                                           "session was resumed on another device."));
     applyBrandIcon(box);

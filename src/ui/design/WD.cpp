@@ -1,8 +1,12 @@
 #include "ui/design/WD.h"
 
+#include "ui/design/WDAccessibleApplication.h"
+#include "ui/design/WDAccessibleButton.h"
+
 #include <QDesktopServices>
 #include <QFile>
 #include <QQmlEngine>
+#include <QtCore/qcoreapplication.h>
 
 namespace {
 
@@ -12,7 +16,16 @@ WDPalette &mutablePalette()
     return current;
 }
 
+// Before any screen is built: Qt keeps the first reading it makes of each object.
+void installAccessibility()
+{
+    QAccessible::installFactory(&WDAccessibleButton::create);
+    QAccessible::installFactory(&WDAccessibleApplication::create);
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installAccessibility)
 
 WD *WD::instance()
 {

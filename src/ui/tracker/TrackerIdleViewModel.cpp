@@ -200,7 +200,15 @@ void TrackerIdleViewModel::presentTaskMenu(QQuickItem *field)
     // The menu runs its own event loop, during which this screen may go (a session started
     // from the other window); only what still exists afterwards is touched.
     const QPointer<TrackerIdleViewModel> self(this);
-    QAction *chosen = menu.exec(below.toPoint());
+    // A screen reader's "press" on an entry triggers it without ending the menu's loop, which
+    // returns only what the pointer or the keys chose: a trigger from anywhere chooses.
+    QAction *triggered = nullptr;
+    connect(&menu, &QMenu::triggered, &menu, [&menu, &triggered](QAction *action) {
+        triggered = action;
+        menu.close();
+    });
+    QAction *const picked = menu.exec(below.toPoint());
+    QAction *const chosen = triggered ? triggered : picked;
     if (!self || !chosen)
         return;
     const auto index = static_cast<qsizetype>(menu.actions().indexOf(chosen));

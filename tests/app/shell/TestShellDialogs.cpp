@@ -1,6 +1,7 @@
 #include "app/shell/ShellDialogs.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -80,6 +81,21 @@ private Q_SLOTS:
         QVERIFY2(surface > 0 && (surface + title) / 2 <= surface - 77 &&
                      (surface - title) / 2 >= 35,
                  qPrintable(QStringLiteral("%1 px of title in %2").arg(title).arg(surface)));
+    }
+
+    // A screen reader names the takeover alert by what it says, not by its object name.
+    void takeoverAlertIsNamedByItsMessage()
+    {
+        MessageBoxDialogs dialogs;
+        QString name;
+        QTimer::singleShot(0, this, [&name] {
+            auto *const box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            name = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name);
+            box->buttons().first()->click();
+        });
+        dialogs.showSessionTakenOver();
+        QCOMPARE(name, QStringLiteral("Session resumed on another device"));
     }
 
 private:

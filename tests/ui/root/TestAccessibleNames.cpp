@@ -3,6 +3,8 @@
 #include "ui/tracker/TrackerActiveViewModel.h"
 #include "ui/tracker/TrackerServices.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -10,8 +12,11 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_DesignPlugin)
@@ -20,12 +25,16 @@ Q_IMPORT_QML_PLUGIN(Zuvevivezid_SignInPlugin)
 
 namespace {
 
-// What the application's own tree says of one focusable object.
+// What the application's own tree says of one showing object.
 struct Accessible
 {
     QString role;
     QString name;
     QString description;
+    QString states;
+
+    // This Qt makes texts focusable too; a control is what else the focus reaches.
+    bool isControl() const { return states.contains(u"focusable") && role != u"label"; }
 
     // Qt withholds the name of a field that hides its text, whatever the QML says; a screen
     // reader then reads its description.
@@ -111,14 +120,15 @@ private:
 
     // The tree as a separate client reads it; the event loop runs meanwhile, so the application
     // answers the client's questions.
-    static QList<Accessible> readTree()
+    // Given a name, the client presses that object instead, and reads nothing.
+    static QList<Accessible> readTree(const QString &pressed = {})
     {
         QProcess client;
         client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QSignalSpy finished(&client, &QProcess::finished);
-        client.start(
-            QStringLiteral(ZUV_SYSTEM_PYTHON),
-            {QStringLiteral(ZUV_TREE_CLIENT), QString::number(QCoreApplication::applicationPid())});
+        client.start(QStringLiteral(ZUV_SYSTEM_PYTHON),
+                     {QStringLiteral(ZUV_TREE_CLIENT),
+                      QString::number(QCoreApplication::applicationPid()), pressed});
         if (!finished.wait(60000) || client.exitCode() != 0) {
             qWarning() << "the accessibility client failed";
             return {};
@@ -128,9 +138,64 @@ private:
             QString::fromUtf8(client.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         for (const QString &line : lines) {
             const QStringList fields = line.split(u'\t');
-            found.append({fields.value(0), fields.value(1), fields.value(2)});
+            found.append({fields.value(0), fields.value(1), fields.value(2), fields.value(3)});
         }
         return found;
+    }
+
+    static const Accessible *named(const QList<Accessible> &found, const QString &name,
+                                   bool button = false)
+    {
+        const auto it = std::find_if(found.cbegin(), found.cend(), [&](const Accessible &object) {
+            static const QStringList buttons = {u"push button"_qs, u"page tab"_qs, u"combo box"_qs};
+            return object.name == name && (!button || buttons.contains(object.role));
+        });
+        return it == found.cend() ? nullptr : &*it;
+    }
+
+    // What a person sees, by the items' own tree; a control's inside is read as the control.
+    static void collectSeen(QQuickItem *under, const char *className, QList<QQuickItem *> &seen)
+    {
+        for (QQuickItem *item : under->childItems()) {
+            if (!item->isVisible() || qFuzzyIsNull(item->opacity()))
+                continue;
+            const QRectF place = item->mapRectToScene(item->boundingRect());
+            if (item->inherits(className) && place.intersects({{0, 0}, item->window()->size()}))
+                seen.append(item);
+            if (!item->inherits("QQuickAbstractButton") && !item->inherits("QQuickTextInput"))
+                collectSeen(item, className, seen);
+        }
+    }
+
+    // Every text a person sees is in the tree; a button reads as enabled, and as selected (the
+    // current tab, the current segment), exactly when it is.
+    static void checkTextsAndStates(QQuickView &view, const QList<Accessible> &found)
+    {
+        QList<QQuickItem *> texts, buttons;
+        collectSeen(view.contentItem(), "QQuickText", texts);
+        collectSeen(view.contentItem(), "QQuickAbstractButton", buttons);
+        QStringList wrong;
+        for (QQuickItem *text : texts) {
+            // A piece of a line the QML has read whole (a digit of the clock): the line.
+            const bool piece = !QAccessible::queryAccessibleInterface(text) &&
+                               QAccessible::queryAccessibleInterface(text->parentItem());
+            const QQuickItem *const line = piece ? text->parentItem() : text;
+            QString shown = line->property("text").toString();
+            if (line->property("textFormat").toInt() != Qt::PlainText)
+                shown = QTextDocumentFragment::fromHtml(shown).toPlainText();
+            if (!shown.simplified().isEmpty() && !named(found, shown.simplified()))
+                wrong.append(u"unread: "_qs + shown.simplified());
+        }
+        for (QQuickItem *button : buttons) {
+            QAccessibleInterface *const own = QAccessible::queryAccessibleInterface(button);
+            const QString name = own ? own->text(QAccessible::Name) : QString();
+            const QString states =
+                named(found, name, true) ? named(found, name, true)->states : u""_qs;
+            if (states.contains(u"enabled,sensitive") != button->isEnabled() ||
+                states.contains(u"selected") != button->property("isActive").toBool())
+                wrong.append(name + u": "_qs + states);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u" | ")));
     }
 
     static void checkTree(QQuickView &view)
@@ -139,8 +204,10 @@ private:
         QVERIFY2(!chain.isEmpty(), "no control on the screen takes the focus");
         const QList<Accessible> found = readTree();
         QStringList nameless;
+        qsizetype controls = 0;
         for (const Accessible &object : found) {
-            if (!object.isNamed() || object.role == u"unknown" || object.role == u"filler")
+            if (object.isControl() && (++controls, !object.isNamed() || object.role == u"unknown" ||
+                                                       object.role == u"filler"))
                 nameless.append(object.role);
         }
         QVERIFY2(nameless.isEmpty(), qPrintable(u"without a name or a role: "_qs +
@@ -148,11 +215,12 @@ private:
         QStringList chainNames;
         for (const QQuickItem *item : chain)
             chainNames.append(item->objectName());
-        QVERIFY2(found.size() >= chain.size(),
+        QVERIFY2(controls >= chain.size(),
                  qPrintable(QStringLiteral("%1 focusable in the tree, %2 on the Tab key's walk: %3")
-                                .arg(found.size())
+                                .arg(controls)
                                 .arg(chain.size())
                                 .arg(chainNames.join(QStringLiteral(", ")))));
+        checkTextsAndStates(view, found);
     }
 
 private Q_SLOTS:
@@ -237,6 +305,71 @@ private Q_SLOTS:
                             .toBool());
         }
         checkTree(*view);
+    }
+
+    // A screen reader's "press" does what a click does: on the design system's buttons, tabs
+    // and segments, and on the task field, whose menu is read while it is open and whose entry
+    // pressed then is chosen.
+    void pressing_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("tracking");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<QString>("shows"); // role: name, and states that it has
+        QTest::addColumn<QString>("entry");
+        const int tracker = int(MainTab::Tracker);
+        QTest::newRow("start") << tracker << false << u"Start Tracking"_qs
+                               << u"status bar: Tracking"_qs << QString();
+        QTest::newRow("pause") << tracker << true << u"Pause"_qs << u"status bar: Paused"_qs
+                               << QString();
+        QTest::newRow("tab") << tracker << false << u"Summary"_qs
+                             << u"page tab: Summary, selected"_qs << QString();
+        QTest::newRow("segment") << int(MainTab::Summary) << false << u"This Week"_qs
+                                 << u"push button: This Week, selected"_qs << QString();
+        QTest::newRow("task menu") << tracker << false << u"Task"_qs
+                                   << u"menu item: Website redesign"_qs << u"Website redesign"_qs;
+    }
+
+    void pressing()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, tracking);
+        QFETCH(QString, pressed);
+        QFETCH(QString, shows);
+        QFETCH(QString, entry);
+        SignedInScene scene;
+        if (tracking)
+            scene.startTracking();
+        scene.model.selectTab(tab);
+        const auto view = showRoot(scene.model);
+        QVERIFY(view);
+        // A menu holds the event loop while it is open: it is read then, its entry pressed, and
+        // it is closed should that press not close it.
+        QList<Accessible> readWhileOpen;
+        QTimer menuWatch;
+        connect(&menuWatch, &QTimer::timeout, this, [&] {
+            if (QWidget *const menu = QApplication::activePopupWidget()) {
+                menuWatch.stop();
+                readWhileOpen = readTree();
+                readTree(entry);
+                QTimer::singleShot(3000, menu, &QWidget::close);
+            }
+        });
+        menuWatch.start(100);
+        readTree(pressed);
+        const auto showing = [&] {
+            const QList<Accessible> found = readWhileOpen.isEmpty() ? readTree() : readWhileOpen;
+            return std::any_of(found.cbegin(), found.cend(), [&shows](const Accessible &object) {
+                return shows.section(u", "_qs, 0, 0) == object.role + u": "_qs + object.name &&
+                       object.states.contains(shows.section(u", "_qs, 1));
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(showing(), 10000);
+        if (!entry.isEmpty()) {
+            const QList<Accessible> after = readTree();
+            QVERIFY(named(after, pressed));
+            QCOMPARE(named(after, pressed)->description, entry);
+        }
     }
 };
 

@@ -1,11 +1,12 @@
 #!/usr/bin/python3
-"""Prints what a screen reader finds focusable in a running application.
+"""Prints what a screen reader finds in a running application, or presses one of its objects.
 
 Reads the live accessibility tree over AT-SPI, as a screen reader does, and prints one line per
-object that is showing and can take the keyboard focus: its role, its name and its description,
-separated by tabs (empty when it has none).
+object that is showing: its role, its name, its description and its states among focusable,
+enabled, sensitive and selected (comma-separated), separated by tabs. Given a NAME, it runs the
+default action of the showing object of that name instead, as a screen reader's "press" does.
 
-    list-focusable-accessibles.py PROCESS_ID
+    list-focusable-accessibles.py PROCESS_ID [NAME]
 """
 
 import sys
@@ -19,6 +20,7 @@ from gi.repository import Atspi  # noqa: E402
 # The application registers with the accessibility bus shortly after its first window shows.
 REGISTRATION_WAIT_SECONDS = 20
 DEEPEST = 80
+REPORTED_STATES = ("focusable", "enabled", "sensitive", "selected")
 
 
 def application_of(process_id):
@@ -36,14 +38,13 @@ def application_of(process_id):
     return None
 
 
-def focusable_objects(node, depth=0):
+def showing_objects(node, depth=0):
     if node is None or depth > DEEPEST:
         return
-    states = node.get_state_set()
-    if states.contains(Atspi.StateType.FOCUSABLE) and states.contains(Atspi.StateType.SHOWING):
+    if depth > 0 and node.get_state_set().contains(Atspi.StateType.SHOWING):
         yield node
     for index in range(node.get_child_count()):
-        yield from focusable_objects(node.get_child_at_index(index), depth + 1)
+        yield from showing_objects(node.get_child_at_index(index), depth + 1)
 
 
 def one_line(text):
@@ -51,19 +52,26 @@ def one_line(text):
 
 
 def main():
-    if len(sys.argv) != 2:
+    pressed = sys.argv[2] if len(sys.argv) == 3 else ""
+    if len(sys.argv) not in (2, 3):
         print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
         return 2
     application = application_of(int(sys.argv[1]))
     if application is None:
         print("the application never appeared in the accessibility tree", file=sys.stderr)
         return 1
-    for node in focusable_objects(application):
+    for node in showing_objects(application):
+        if pressed:
+            if one_line(node.get_name()) == pressed:
+                return 0 if node.do_action(0) else 1
+            continue
+        states = node.get_state_set()
+        held = [s for s in REPORTED_STATES if states.contains(getattr(Atspi.StateType, s.upper()))]
         print(
             f"{node.get_role_name()}\t{one_line(node.get_name())}"
-            f"\t{one_line(node.get_description())}"
+            f"\t{one_line(node.get_description())}\t{','.join(held)}"
         )
-    return 0
+    return 1 if pressed else 0
 
 
 if __name__ == "__main__":

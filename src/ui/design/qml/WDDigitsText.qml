@@ -12,6 +12,10 @@ Row {
     property real pixelSize: 13
     property int weight: Font.Normal
 
+    // Read as the one line it is, not as a cell per digit.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+
     readonly property var pieces: text.match(/[0-9]|[^0-9]+/g) || []
 
     FontMetrics {
@@ -38,6 +42,7 @@ Row {
             readonly property string piece: line.pieces[index] ?? ""
             width: /^[0-9]$/.test(piece) ? line.digitWidth : implicitWidth
             horizontalAlignment: Text.AlignHCenter
+            Accessible.ignored: true
             text: piece
             color: line.color
             font.pixelSize: line.pixelSize

@@ -74,6 +74,9 @@ Rectangle {
         WDText {
             objectName: "statusLabel"
             text: header.statusLabel
+            // A status bar's new name is announced: a screen reader hears tracking start,
+            // pause and stop.
+            Accessible.role: Accessible.StatusBar
             font.pixelSize: 13
             font.weight: Font.DemiBold
             color: WD.palette.textStrong

@@ -6,4 +6,7 @@ WDButtonBase {
     property bool isActive: false
     kind: WDButtonKind.PillSegment
     active: isActive
+    // Selected, as a tab is: the button itself resets its "checked" for screen readers.
+    Accessible.selectable: true
+    Accessible.selected: isActive
 }

@@ -36,6 +36,9 @@ Rectangle {
 
                 objectName: "mainTab" + modelData.label
                 Accessible.name: modelData.label
+                readonly property int accessibleRole: Accessible.PageTab
+                Accessible.selectable: true
+                Accessible.selected: isActive
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitWidth: column.implicitWidth

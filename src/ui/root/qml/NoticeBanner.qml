@@ -16,6 +16,10 @@ Rectangle {
     default property alias buttons: buttonRow.data
 
     implicitHeight: column.implicitHeight + 28
+    // Announced when it appears or its words change, as an alert is.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: title
+    Accessible.description: message
     radius: 12
     border.width: 1
 

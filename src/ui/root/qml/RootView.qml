@@ -269,6 +269,9 @@ Rectangle {
             readonly property real naturalHeight:
                 (banners.visible ? bannerArea.contentHeight + trackerColumn.spacing : 0)
                 + trackerScreen.implicitHeight + topPadding + bottomPadding
+            // What a screen reader names when the focus rests on the tab itself, as after Start
+            // or Stop, when the button pressed is gone.
+            Accessible.name: qsTr("Tracker")
             contentWidth: availableWidth
             clip: true
             // The screen reader's names of its bars; nothing scrolls sideways.

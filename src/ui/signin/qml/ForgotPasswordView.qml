@@ -91,6 +91,7 @@ Flickable {
 
         WDText {
             objectName: "statusLine"
+            Accessible.role: Accessible.AlertMessage
             Layout.fillWidth: true
             visible: vm.statusMessage !== ""
             wrapMode: Text.WordWrap

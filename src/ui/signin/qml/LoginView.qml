@@ -248,6 +248,7 @@ Item {
                                 WDText {
                                     id: messageText
                                     objectName: "messageText"
+                                    Accessible.role: Accessible.AlertMessage
                                     x: 30
                                     y: 7
                                     width: parent.width - 40
@@ -351,7 +352,8 @@ Item {
                         }
                         WDLinkButton {
                             objectName: "noAccountCloseControl"
-                            Accessible.name: qsTr("Close")
+                            // Told apart from the card's own Close button below.
+                            Accessible.name: qsTr("Close \u201cDon't have an account?\u201d")
                             glyph: "XMark"
                             glyphSize: 11
                             tint: WD.palette.textMuted

@@ -126,6 +126,7 @@ Item {
 
         WDText {
             objectName: "errorLine"
+            Accessible.role: Accessible.AlertMessage
             Layout.fillWidth: true
             visible: root.errorMessage !== ""
             wrapMode: Text.WordWrap

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Zuvevivezid.Design
 import Zuvevivezid.Tracker
 
@@ -155,27 +156,31 @@ ColumnLayout {
                     color: WD.palette.textStrong
                 }
 
-                Rectangle {
+                // A button, so that a screen reader's "press" opens the menu as a click does.
+                T.AbstractButton {
                     id: taskField
                     objectName: "taskField"
                     Layout.fillWidth: true
                     implicitHeight: 36
-                    radius: 10
-                    color: fieldHover.hovered ? WD.palette.surface : WD.palette.surfaceSoft
-                    border.width: 1
-                    border.color: fieldHover.hovered ? WD.palette.brand400 : WD.palette.border
+                    hoverEnabled: false
+                    focusPolicy: Qt.TabFocus
 
-                    Accessible.role: Accessible.ComboBox
+                    readonly property int accessibleRole: Accessible.ComboBox
                     Accessible.name: "Task"
                     Accessible.description: view.viewModel.taskTitle
-                    Accessible.onPressAction: view.viewModel.presentTaskMenu(taskField)
-                    activeFocusOnTab: true
+                    onClicked: view.viewModel.presentTaskMenu(taskField)
                     Keys.onReturnPressed: view.viewModel.presentTaskMenu(taskField)
                     Keys.onEnterPressed: view.viewModel.presentTaskMenu(taskField)
-                    Keys.onSpacePressed: view.viewModel.presentTaskMenu(taskField)
 
-                    Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
-                    Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
+                    background: Rectangle {
+                        radius: 10
+                        color: fieldHover.hovered ? WD.palette.surface : WD.palette.surfaceSoft
+                        border.width: 1
+                        border.color: fieldHover.hovered ? WD.palette.brand400 : WD.palette.border
+
+                        Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
+                        Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
+                    }
 
                     RowLayout {
                         anchors.fill: parent
@@ -203,10 +208,6 @@ ColumnLayout {
                     }
 
                     WDHoverCursor { id: fieldHover }
-
-                    TapHandler {
-                        onTapped: view.viewModel.presentTaskMenu(taskField)
-                    }
                 }
             }
         }

@@ -110,9 +110,13 @@ Item {
         }
     }
 
-    Popup {
+    // A dialog, so that a screen reader names it by its title.
+    Dialog {
         id: form
         objectName: "targetForm"
+        title: "Daily Work Target"
+        header: null
+        footer: null
         // Holds the focus while open, so that Escape reaches it.
         focus: true
         y: card.height + 8
