@@ -86,6 +86,9 @@ ApplicationContext::ApplicationContext(QObject *parent)
 
 ApplicationContext::~ApplicationContext()
 {
+    // What holds the state and the engine goes before them.
+    m_trackerServices.reset();
+    m_taskMenuRefresh.reset();
     // The engine first: quitting closes the open interval through the store and the queue.
     m_signInCompletion.reset();
     m_signInBackend.reset();

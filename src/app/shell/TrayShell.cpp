@@ -54,7 +54,7 @@ void TrayShell::chooseSceneGraphBackend()
 TrayShell::TrayShell(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_appState(dependencies.appState)
-    , m_sessionManager(&dependencies.sessionManager)
+    , m_sessionManager(dependencies.sessionManager)
     , m_engine(dependencies.engine)
     , m_random(dependencies.random)
     , m_trayAvailable(dependencies.trayAvailable ? std::move(dependencies.trayAvailable)
@@ -70,7 +70,7 @@ TrayShell::TrayShell(Dependencies dependencies, QObject *parent)
 {
     buildMenu();
 
-    SessionManager *engine = m_sessionManager.data();
+    SessionManager *engine = &m_sessionManager;
     for (auto signal :
          {&SessionManager::todayTotalSecondsChanged, &SessionManager::isTrackingChanged,
           &SessionManager::isPausedChanged, &SessionManager::isIdleChanged}) {
@@ -89,7 +89,7 @@ TrayShell::TrayShell(Dependencies dependencies, QObject *parent)
 RootViewModel::Dependencies TrayShell::rootDependencies(bool popover)
 {
     // Only the main window runs the first-appearance load.
-    return {m_appState, *m_sessionManager, m_random, m_screens, popover, !popover, [this] {
+    return {m_appState, m_sessionManager, m_random, m_screens, popover, !popover, [this] {
                 showMainWindow(true);
             }};
 }
@@ -219,15 +219,13 @@ void TrayShell::scheduleRefresh()
 
 void TrayShell::refreshTray()
 {
-    if (m_sessionManager.isNull())
-        return;
-    const double total = m_sessionManager->todayTotalSeconds();
+    const double total = m_sessionManager.todayTotalSeconds();
     const QString label = TrayLabel::elapsedText(total);
     const bool darkPanel =
         PanelShade::looksDark(m_currentDesktop, m_desktopPalette && m_desktopPalette->looksDark());
     const MenuBarIconTint tint =
-        TrayLabel::iconTint(m_sessionManager->isTracking(), m_sessionManager->isPaused(),
-                            m_sessionManager->isIdle(), darkPanel);
+        TrayLabel::iconTint(m_sessionManager.isTracking(), m_sessionManager.isPaused(),
+                            m_sessionManager.isIdle(), darkPanel);
 
     if (m_lastLabel != label) {
         m_lastLabel = label;
@@ -290,7 +288,7 @@ bool TrayShell::eventFilter(QObject *watched, QEvent *event)
 
 bool TrayShell::keepsRunningOnClose() const
 {
-    return m_windowIsTheShell && !m_sessionManager.isNull() && m_sessionManager->isTracking();
+    return m_windowIsTheShell && m_sessionManager.isTracking();
 }
 
 std::unique_ptr<QQuickView> TrayShell::createRootWindow(RootViewModel *model,

@@ -138,7 +138,7 @@ private:
     bool keepsRunningOnClose() const;
 
     AppStateManager &m_appState;
-    QPointer<SessionManager> m_sessionManager;
+    SessionManager &m_sessionManager;
     TrackingEngineControl &m_engine;
     RandomSource &m_random;
     std::function<bool()> m_trayAvailable;

@@ -247,8 +247,8 @@ private:
     void runInitialLoad();
     int randomPhraseIndex() const;
 
-    QPointer<AppStateManager> m_appState;
-    QPointer<SessionManager> m_sessionManager;
+    AppStateManager &m_appState;
+    SessionManager &m_sessionManager;
     RandomSource &m_random;
     const bool m_showOpenAppButton;
     const bool m_shouldRunInitialLoad;
