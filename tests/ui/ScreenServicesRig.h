@@ -3,6 +3,7 @@
 #include "api/APIError.h"
 #include "api/report/ScreenshotReportCache.h"
 #include "app/shell/ShellTestRig.h"
+#include "ui/SignInServicesRig.h"
 #include "ui/design/ThemeManager.h"
 #include "ui/design/WD.h"
 #include "ui/reports/FakeSummarySource.h"
@@ -19,7 +20,8 @@
 // What every tab of the root view works with, over the rig's state and engine, so that a test
 // shows the screens as the application does: the tracker's greeting drawn and its task field
 // filled, the summary waiting on a source the test may answer, the screenshots over a service
-// that cannot be reached, the settings over the rig's stored names and the palette on screen.
+// that cannot be reached, the settings over the rig's stored names and the palette on screen, and
+// the sign-in over a service that cannot be reached unless the test hands its own.
 struct ScreenServicesRig
 {
     explicit ScreenServicesRig(ShellTestRig &rig)
@@ -48,7 +50,11 @@ struct ScreenServicesRig
                     rig.engine.domainStorage, rig.random, logout})
     {}
 
-    ScreenServices screens() { return {tracker, summary, screenshots, settings}; }
+    ScreenServices screens() { return screens(signIn.services); }
+    ScreenServices screens(SignInServices &signInServices)
+    {
+        return {tracker, summary, screenshots, settings, signInServices};
+    }
 
     TaskMenuConfigRefresh refresh;
     TrackerServices tracker;
@@ -59,6 +65,7 @@ struct ScreenServicesRig
     ThemeManager theme;
     LogoutCompletion logout;
     SettingsServices settings;
+    SignInServicesRig signIn;
 
 private:
     static QCoro::Task<ScreenshotReport> unreachable(Timestamp)

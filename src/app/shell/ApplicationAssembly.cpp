@@ -69,19 +69,18 @@ void ApplicationAssembly::prepareProcess()
 
 ApplicationAssembly::ApplicationAssembly()
     : m_startup(m_context)
-    , m_shell(
-          TrayShell::Dependencies{*ranStartup(m_startup).appState(),
-                                  *m_context.sessionManager(),
-                                  m_context.engineControl(),
-                                  systemRandomSource(),
-                                  {m_context.trackerServices(), m_context.summaryServices(),
-                                   m_context.screenshotsServices(), m_context.settingsServices()},
-                                  {},
-                                  {}})
+    , m_shell(TrayShell::Dependencies{*ranStartup(m_startup).appState(),
+                                      *m_context.sessionManager(),
+                                      m_context.engineControl(),
+                                      systemRandomSource(),
+                                      {m_context.trackerServices(), m_context.summaryServices(),
+                                       m_context.screenshotsServices(),
+                                       m_context.settingsServices(), m_context.signInServices()},
+                                      {},
+                                      {}})
 {
     m_context.setWindowActions([this] { m_shell.activateApplication(); },
                                [this] { return m_shell.raiseMainWindow(); });
-    m_shell.setSignIn(m_context.signInBackend(), m_context.signInCompletion());
 }
 
 int ApplicationAssembly::runAsExecutable(int argc, char *argv[], const Run &run)

@@ -41,6 +41,7 @@
 #include "ui/settings/SettingsServices.h"
 #include "ui/signin/AuthSignInBackend.h"
 #include "ui/signin/SignInCompletion.h"
+#include "ui/signin/SignInServices.h"
 #include "ui/tracker/TaskMenuConfigRefresh.h"
 #include "ui/tracker/TrackerServices.h"
 #include "upload/NetworkMonitor.h"
@@ -90,6 +91,7 @@ ApplicationContext::~ApplicationContext()
     m_trackerServices.reset();
     m_taskMenuRefresh.reset();
     // The engine first: quitting closes the open interval through the store and the queue.
+    m_signInServices.reset();
     m_signInCompletion.reset();
     m_signInBackend.reset();
     m_segmentClock.reset();
@@ -293,11 +295,7 @@ void ApplicationContext::createSignIn()
                 if (!state->isAuthenticated())
                     completion->signedOut();
             });
-}
-
-SignInBackend *ApplicationContext::signInBackend() const
-{
-    return m_signInBackend.get();
+    m_signInServices = std::make_unique<SignInServices>(*m_signInBackend, *m_signInCompletion);
 }
 
 TrackingEngineControl &ApplicationContext::engineControl()

@@ -31,6 +31,7 @@ class SettingsStore;
 class TaskMenuConfigRefresh;
 class SignInBackend;
 class SignInCompletion;
+class SignInServices;
 class ThemeManager;
 class ScreenshotsServices;
 class SecretServiceWatcher;
@@ -79,10 +80,9 @@ public:
     SummaryServices &summaryServices();
     ScreenshotsServices &screenshotsServices();
     SettingsServices &settingsServices();
-    // The sign-in screens' service and the completion of a sign-in; they exist once the tracking
-    // engine does.
-    SignInBackend *signInBackend() const;
-    SignInCompletion *signInCompletion() const { return m_signInCompletion.get(); }
+    // What the sign-in screen works with: the sign-in's service and the completion of a sign-in;
+    // they exist once the tracking engine does.
+    SignInServices &signInServices() const { return *m_signInServices; }
 
 private:
     void createSignIn();
@@ -119,6 +119,7 @@ private:
     std::unique_ptr<SegmentClockService> m_segmentClock;
     std::unique_ptr<SignInBackend> m_signInBackend;
     std::unique_ptr<SignInCompletion> m_signInCompletion;
+    std::unique_ptr<SignInServices> m_signInServices;
     std::function<void()> m_activate;
     std::function<bool()> m_raiseMainWindow;
     std::unique_ptr<TaskMenuConfigRefresh> m_taskMenuRefresh;

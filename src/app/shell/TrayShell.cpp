@@ -94,15 +94,6 @@ RootViewModel::Dependencies TrayShell::rootDependencies(bool popover)
             }};
 }
 
-void TrayShell::setSignIn(SignInBackend *backend, SignInCompletion *completion)
-{
-    m_signInBackend = backend;
-    m_signInCompletion = completion;
-    m_popoverModel->setSignIn(backend, completion);
-    if (m_mainWindowModel)
-        m_mainWindowModel->setSignIn(backend, completion);
-}
-
 TrayShell::~TrayShell()
 {
     // The views go before the models and the engine they show.
@@ -375,7 +366,6 @@ void TrayShell::showMainWindow(bool activate)
 {
     if (!m_mainWindow) {
         m_mainWindowModel = std::make_unique<RootViewModel>(rootDependencies(false));
-        m_mainWindowModel->setSignIn(m_signInBackend, m_signInCompletion);
         m_mainWindow = createRootWindow(m_mainWindowModel.get(), QQuickView::SizeRootObjectToView);
         m_mainWindow->setObjectName(QStringLiteral("mainWindow"));
         m_mainWindowCommands = std::make_unique<MainWindowCommands>(*m_mainWindow, *m_menu);

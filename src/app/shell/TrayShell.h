@@ -22,8 +22,6 @@ class QQmlEngine;
 class QSystemTrayIcon;
 class RandomSource;
 class SessionManager;
-class SignInBackend;
-class SignInCompletion;
 class StatusNotifierItem;
 class TrayMenuOpener;
 class TrackingEngineControl;
@@ -87,8 +85,6 @@ public:
     // The tray icon, or the main window where there is no tray; the main-window hooks of the
     // application state.
     void install();
-    // What the sign-in screens of both roots call; set before any window is shown.
-    void setSignIn(SignInBackend *backend, SignInCompletion *completion);
 
     void togglePopover();
     void hidePopover();
@@ -158,8 +154,6 @@ private:
     // The menu for panels that ask the application to open it.
     std::unique_ptr<TrayMenuOpener> m_trayMenuOpener;
     std::unique_ptr<RootViewModel> m_popoverModel;
-    QPointer<SignInBackend> m_signInBackend;
-    QPointer<SignInCompletion> m_signInCompletion;
     std::unique_ptr<QQuickView> m_popover;
     std::unique_ptr<RootViewModel> m_mainWindowModel;
     std::unique_ptr<QQuickView> m_mainWindow;

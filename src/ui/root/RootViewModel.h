@@ -6,8 +6,7 @@
 #include "ui/reports/SummaryServices.h"
 #include "ui/root/ScreenServices.h"
 #include "ui/settings/SettingsServices.h"
-#include "ui/signin/SignInBackend.h"
-#include "ui/signin/SignInCompletion.h"
+#include "ui/signin/SignInServices.h"
 #include "ui/tracker/TrackerServices.h"
 
 #include <QColor>
@@ -51,9 +50,6 @@ class RootViewModel : public QObject
     Q_PROPERTY(
         QString forceUpdateLatestVersion READ forceUpdateLatestVersion NOTIFY forceUpdateChanged)
     Q_PROPERTY(bool hasDownloadLink READ hasDownloadLink NOTIFY forceUpdateChanged)
-    // What the sign-in screen is handed: the service it calls and the completion that outlives it.
-    Q_PROPERTY(SignInBackend *signInBackend READ signInBackend NOTIFY signInChanged)
-    Q_PROPERTY(SignInCompletion *signInCompletion READ signInCompletion NOTIFY signInChanged)
     Q_PROPERTY(int motivationalPhraseIndex READ motivationalPhraseIndex NOTIFY
                    motivationalPhraseIndexChanged)
     Q_PROPERTY(bool screenRecordingGranted READ screenRecordingGranted NOTIFY permissionRowsChanged)
@@ -86,6 +82,7 @@ class RootViewModel : public QObject
     Q_PROPERTY(SummaryServices *summaryServices READ summaryServices CONSTANT)
     Q_PROPERTY(ScreenshotsServices *screenshotsServices READ screenshotsServices CONSTANT)
     Q_PROPERTY(SettingsServices *settingsServices READ settingsServices CONSTANT)
+    Q_PROPERTY(SignInServices *signInServices READ signInServices CONSTANT)
 
 public:
     enum class Route
@@ -190,9 +187,7 @@ public:
     SummaryServices *summaryServices() const { return &m_screens.summary; }
     ScreenshotsServices *screenshotsServices() const { return &m_screens.screenshots; }
     SettingsServices *settingsServices() const { return &m_screens.settings; }
-    SignInBackend *signInBackend() const { return m_signInBackend; }
-    SignInCompletion *signInCompletion() const { return m_signInCompletion; }
-    void setSignIn(SignInBackend *backend, SignInCompletion *completion);
+    SignInServices *signInServices() const { return &m_screens.signIn; }
 
     // The tab bar's choice.
     Q_INVOKABLE void selectTab(int tab);
@@ -224,7 +219,6 @@ public:
     void rotateMotivationalPhrase();
 
 Q_SIGNALS:
-    void signInChanged();
     void routeChanged();
     void contentHeightChanged();
     void forceUpdateChanged();
@@ -264,6 +258,4 @@ private:
     bool m_screenRecordingGranted = false;
     bool m_inputMonitoringGranted = false;
     QTimer m_phraseRotation;
-    QPointer<SignInBackend> m_signInBackend;
-    QPointer<SignInCompletion> m_signInCompletion;
 };

@@ -81,12 +81,13 @@ private Q_SLOTS:
             tracking, launch.auth, launch.configService, *launch.rig.appState));
         SettingsServices services({*launch.rig.appState, launch.rig.sessionManager(), theme,
                                    launch.defaults, launch.domains, launch.rig.random, logout});
-        RootViewModel root(RootViewModel::Dependencies{
-            *launch.rig.appState,
-            launch.rig.sessionManager(),
-            launch.rig.random,
-            {launch.screens.tracker, launch.screens.summary, launch.screens.screenshots, services},
-            true});
+        RootViewModel root(
+            RootViewModel::Dependencies{*launch.rig.appState,
+                                        launch.rig.sessionManager(),
+                                        launch.rig.random,
+                                        {launch.screens.tracker, launch.screens.summary,
+                                         launch.screens.screenshots, services, launch.signIn},
+                                        true});
         root.selectTab(static_cast<int>(MainTab::Settings));
 
         QQmlEngine engine;

@@ -44,7 +44,8 @@ private:
                 *t.appState,
                 t.engine(),
                 t.rig.random,
-                {otherTabs.tracker, otherTabs.summary, otherTabs.screenshots, *t.services},
+                {otherTabs.tracker, otherTabs.summary, otherTabs.screenshots, *t.services,
+                 otherTabs.signIn.services},
                 compact});
             model->selectTab(static_cast<int>(MainTab::Settings));
             return *model;

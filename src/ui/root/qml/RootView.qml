@@ -91,9 +91,9 @@ Rectangle {
         id: signInScreen
 
         LoginView {
+            id: signInView
             objectName: "signInScreen"
-            backend: root.viewModel.signInBackend
-            completion: root.viewModel.signInCompletion
+            viewModel: root.viewModel.signInServices.createViewModel(signInView)
         }
     }
 
