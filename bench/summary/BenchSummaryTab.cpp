@@ -128,16 +128,16 @@ int main(int argc, char **argv)
                               rig.engine.clock,
                               {}});
     ScreenServicesRig otherTabs(rig);
-    RootViewModel model(
-        RootViewModel::Dependencies{*rig.appState,
-                                    rig.sessionManager(),
-                                    rig.random,
-                                    {otherTabs.tracker, services, otherTabs.screenshots,
-                                     otherTabs.settings, otherTabs.signIn.services},
-                                    true,
-                                    false,
-                                    {},
-                                    &rig.engine.clock});
+    RootViewModel model(RootViewModel::Dependencies{
+        *rig.appState,
+        rig.sessionManager(),
+        rig.random,
+        {otherTabs.tracker, services, otherTabs.screenshots, otherTabs.settings,
+         otherTabs.signIn.services, otherTabs.permissions},
+        true,
+        false,
+        {},
+        &rig.engine.clock});
     QQmlEngine engine;
     QQuickView view(&engine, nullptr);
     view.setResizeMode(QQuickView::SizeViewToRootObject);

@@ -111,13 +111,13 @@ int main(int argc, char *argv[])
     TrackerServices services(
         {*rig.appState, rig.sessionManager(), rig.engine.settings, rig.random, refresh});
     ScreenServicesRig otherTabs(rig);
-    RootViewModel model(
-        RootViewModel::Dependencies{*rig.appState,
-                                    rig.sessionManager(),
-                                    rig.random,
-                                    {services, otherTabs.summary, otherTabs.screenshots,
-                                     otherTabs.settings, otherTabs.signIn.services},
-                                    true});
+    RootViewModel model(RootViewModel::Dependencies{
+        *rig.appState,
+        rig.sessionManager(),
+        rig.random,
+        {services, otherTabs.summary, otherTabs.screenshots, otherTabs.settings,
+         otherTabs.signIn.services, otherTabs.permissions},
+        true});
 
     QQmlEngine engine;
     QQuickView view(&engine, nullptr);

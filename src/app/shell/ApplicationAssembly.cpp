@@ -69,15 +69,16 @@ void ApplicationAssembly::prepareProcess()
 
 ApplicationAssembly::ApplicationAssembly()
     : m_startup(m_context)
-    , m_shell(TrayShell::Dependencies{*ranStartup(m_startup).appState(),
-                                      *m_context.sessionManager(),
-                                      m_context.engineControl(),
-                                      systemRandomSource(),
-                                      {m_context.trackerServices(), m_context.summaryServices(),
-                                       m_context.screenshotsServices(),
-                                       m_context.settingsServices(), m_context.signInServices()},
-                                      {},
-                                      {}})
+    , m_shell(
+          TrayShell::Dependencies{*ranStartup(m_startup).appState(),
+                                  *m_context.sessionManager(),
+                                  m_context.engineControl(),
+                                  systemRandomSource(),
+                                  {m_context.trackerServices(), m_context.summaryServices(),
+                                   m_context.screenshotsServices(), m_context.settingsServices(),
+                                   m_context.signInServices(), m_context.permissions()},
+                                  {},
+                                  {}})
 {
     m_context.setWindowActions([this] { m_shell.activateApplication(); },
                                [this] { return m_shell.raiseMainWindow(); });

@@ -148,9 +148,9 @@ SettingsServices &ApplicationContext::settingsServices()
     if (!m_settingsServices) {
         m_logout = std::make_unique<LogoutCompletion>(LogoutCompletion::applicationSteps(
             *m_sessionManager, *m_auth, *m_configService, *m_appState));
-        m_settingsServices = std::make_unique<SettingsServices>(
-            SettingsServices::Dependencies{*m_appState, *m_sessionManager, *m_theme, *m_settings,
-                                           *m_domainStorage, systemRandomSource(), *m_logout});
+        m_settingsServices = std::make_unique<SettingsServices>(SettingsServices::Dependencies{
+            *m_appState, *m_sessionManager, *m_theme, *m_settings, *m_domainStorage,
+            systemRandomSource(), *m_logout, m_permissions});
     }
     return *m_settingsServices;
 }
@@ -170,7 +170,7 @@ AppStateManager &ApplicationContext::createAppState()
 {
     m_appState = std::make_unique<AppStateManager>(AppStateManager::Dependencies{
         AppStateManager::defaultRestoreAuth(KeychainService::shared(), hasCompletedSignIn()),
-        AppStateManager::defaultProbePermissions(),
+        AppStateManager::probePermissionsOf(m_permissions),
         AppStateManager::defaultSlowRestoreAfterNanoseconds, *m_configService, m_dialogs,
         systemDelayScheduler(), systemClock()});
     m_appState->localDataAlerts().setPreferencesRetry(
@@ -241,7 +241,7 @@ SessionManager &ApplicationContext::createSessionManager()
     StartupStage::begin("the session manager and its stored sessions");
     m_sessionManager = std::make_unique<SessionManager>(SessionManager::Dependencies{
         *m_store, *m_settings, systemClock(), *m_uploads, *m_activityTracker, *m_idleDetector,
-        *m_capture, *m_domainStorage, SessionManager::PermissionChecks::system(),
+        *m_capture, *m_domainStorage, SessionManager::PermissionChecks::of(m_permissions),
         m_sleepSource.get(), m_suspendClock.get()});
     m_engineControl = std::make_unique<SessionManagerControl>(*m_sessionManager);
     createSignIn();

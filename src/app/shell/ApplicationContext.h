@@ -2,6 +2,7 @@
 
 #include "app/shell/ShellDialogs.h"
 #include "app/shell/StartupEnvironment.h"
+#include "platform/PermissionService.h"
 
 #include <QObject>
 
@@ -80,6 +81,8 @@ public:
     SummaryServices &summaryServices();
     ScreenshotsServices &screenshotsServices();
     SettingsServices &settingsServices();
+    // The permission checks, over the platform's probe.
+    PermissionService &permissions() { return m_permissions; }
     // What the sign-in screen works with: the sign-in's service and the completion of a sign-in;
     // they exist once the tracking engine does.
     SignInServices &signInServices() const { return *m_signInServices; }
@@ -91,6 +94,7 @@ private:
     bool hasCompletedSignIn();
 
     QString m_dataFolder;
+    PermissionService m_permissions;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<DomainStorage> m_domainStorage;
     std::unique_ptr<APIEndpoints> m_endpoints;

@@ -241,7 +241,6 @@ void TrayShell::showIcon(MenuBarIconTint tint)
     if (pictures.isEmpty())
         return;
     m_lastTint = tint;
-    ++m_iconUpdates;
     if (m_trayIcon) {
         QIcon icon;
         for (const QImage &picture : pictures)
@@ -258,6 +257,7 @@ void TrayShell::showIcon(MenuBarIconTint tint)
                             QIcon::hasThemeIcon(name);
         m_statusItem->setIcon(byName ? name : QString(), pictures);
     }
+    Q_EMIT iconShown();
 }
 
 bool TrayShell::eventFilter(QObject *watched, QEvent *event)

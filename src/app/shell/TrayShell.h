@@ -108,13 +108,16 @@ public:
     QQuickView *mainWindow() const { return m_mainWindow.get(); }
     bool isPopoverVisible() const;
 
-    // What the tray shows now, and how often its picture was replaced.
+    // What the tray shows now.
     QString currentLabel() const { return m_lastLabel.value_or(QString()); }
     std::optional<MenuBarIconTint> currentTint() const { return m_lastTint; }
-    int iconUpdates() const { return m_iconUpdates; }
 
     // Reads the engine's state into the tray (queued after every change of it).
     void refreshTray();
+
+Q_SIGNALS:
+    // The tray's picture was replaced; currentTint() is the new one.
+    void iconShown();
 
 private:
     // The popover's root is compact and has the open-window button; the main window's is not.
@@ -167,5 +170,4 @@ private:
     bool m_refreshScheduled = false;
     std::optional<QString> m_lastLabel;
     std::optional<MenuBarIconTint> m_lastTint;
-    int m_iconUpdates = 0;
 };

@@ -339,8 +339,8 @@ bool RootViewModel::openDownloadPage()
 
 void RootViewModel::refreshPermissionRows()
 {
-    const bool screen = PermissionService::hasScreenRecordingPermission();
-    const bool input = PermissionService::hasInputMonitoringPermission();
+    const bool screen = m_screens.permissions.hasScreenRecordingPermission();
+    const bool input = m_screens.permissions.hasInputMonitoringPermission();
     m_screenRecordingGranted = screen;
     m_inputMonitoringGranted = input;
     // The advice may change while the grants stay as they were.

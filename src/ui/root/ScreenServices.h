@@ -1,5 +1,6 @@
 #pragma once
 
+class PermissionService;
 class ScreenshotsServices;
 class SettingsServices;
 class SignInServices;
@@ -15,4 +16,6 @@ struct ScreenServices
     ScreenshotsServices &screenshots;
     SettingsServices &settings;
     SignInServices &signIn;
+    // The permissions screen's checks.
+    PermissionService &permissions;
 };

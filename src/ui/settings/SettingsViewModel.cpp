@@ -129,10 +129,15 @@ void SettingsViewModel::appeared()
 
 // --- Permissions ---
 
+QString SettingsViewModel::inputMonitoringAdvice() const
+{
+    return m_services.permissions().inputMonitoringAdvice();
+}
+
 void SettingsViewModel::probeRows()
 {
-    const bool screen = PermissionService::hasScreenRecordingPermission();
-    const bool input = PermissionService::hasInputMonitoringPermission();
+    const bool screen = m_services.permissions().hasScreenRecordingPermission();
+    const bool input = m_services.permissions().hasInputMonitoringPermission();
     m_screenRecordingGranted = screen;
     m_inputMonitoringGranted = input;
     // The advice may change while the grants stay as they were.

@@ -66,7 +66,7 @@ public:
     bool screenRecordingGranted() const { return m_screenRecordingGranted; }
     bool inputMonitoringGranted() const { return m_inputMonitoringGranted; }
     static QString screenRecordingAdvice() { return PermissionService::screenRecordingAdvice(); }
-    static QString inputMonitoringAdvice() { return PermissionService::inputMonitoringAdvice(); }
+    QString inputMonitoringAdvice() const;
     static bool canAskForScreenRecording() { return PermissionService::canAskForScreenRecording(); }
     // "Open" on the screen recording row: the desktop's dialog; "Check Again" reads the answer.
     Q_INVOKABLE static bool askForScreenRecording()

@@ -74,7 +74,8 @@ private:
                                                 control,
                                                 rig.random,
                                                 {services, otherTabs.summary, otherTabs.screenshots,
-                                                 otherTabs.settings, otherTabs.signIn.services},
+                                                 otherTabs.settings, otherTabs.signIn.services,
+                                                 otherTabs.permissions},
                                                 {},
                                                 [] {
                                                 }}};

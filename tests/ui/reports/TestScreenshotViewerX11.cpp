@@ -39,7 +39,8 @@ private Q_SLOTS:
                                                 control,
                                                 rig.random,
                                                 {otherTabs.tracker, otherTabs.summary, services,
-                                                 otherTabs.settings, otherTabs.signIn.services},
+                                                 otherTabs.settings, otherTabs.signIn.services,
+                                                 otherTabs.permissions},
                                                 [] { return false; },
                                                 [] {
                                                 }});

@@ -128,13 +128,13 @@ private Q_SLOTS:
 
         Scene scene(m_standIn);
         ScreenServicesRig otherTabs(scene.rig);
-        RootViewModel model(
-            RootViewModel::Dependencies{*scene.rig.appState,
-                                        scene.rig.sessionManager(),
-                                        scene.rig.random,
-                                        {otherTabs.tracker, otherTabs.summary, scene.services,
-                                         otherTabs.settings, otherTabs.signIn.services},
-                                        compact});
+        RootViewModel model(RootViewModel::Dependencies{
+            *scene.rig.appState,
+            scene.rig.sessionManager(),
+            scene.rig.random,
+            {otherTabs.tracker, otherTabs.summary, scene.services, otherTabs.settings,
+             otherTabs.signIn.services, otherTabs.permissions},
+            compact});
         QQmlEngine engine;
         const auto view = RootViewRendering::show(engine, model, compact, QSize(460, 700));
         QVERIFY(view);

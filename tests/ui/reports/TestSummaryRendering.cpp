@@ -49,16 +49,16 @@ private:
                 *rig.appState, rig.sessionManager(), std::move(fake), rig.engine.clock, [] {
                     return QTimeZone("Europe/Berlin");
                 }});
-            model = std::make_unique<RootViewModel>(
-                RootViewModel::Dependencies{*rig.appState,
-                                            rig.sessionManager(),
-                                            rig.random,
-                                            {otherTabs.tracker, *services, otherTabs.screenshots,
-                                             otherTabs.settings, otherTabs.signIn.services},
-                                            compact,
-                                            false,
-                                            {},
-                                            &rig.engine.clock});
+            model = std::make_unique<RootViewModel>(RootViewModel::Dependencies{
+                *rig.appState,
+                rig.sessionManager(),
+                rig.random,
+                {otherTabs.tracker, *services, otherTabs.screenshots, otherTabs.settings,
+                 otherTabs.signIn.services, otherTabs.permissions},
+                compact,
+                false,
+                {},
+                &rig.engine.clock});
             model->selectTab(static_cast<int>(MainTab::Summary));
         }
 

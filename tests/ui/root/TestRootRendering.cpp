@@ -90,6 +90,17 @@ private:
                 &rig.engine.clock};
     }
 
+    // The permission checks of the named state: on the permissions screen one row missing, one
+    // granted; elsewhere the platform's.
+    static std::shared_ptr<PermissionProbe> probeFor(const QString &state)
+    {
+        if (state != u"permissions")
+            return nullptr;
+        auto probe = std::make_shared<FakePermissionProbe>();
+        probe->screenAllowed = false;
+        return probe;
+    }
+
     // A rig in the named state; the expected route comes back in route.
     static std::unique_ptr<ShellTestRig> rigFor(const QString &state, RootViewModel::Route &route)
     {
@@ -132,12 +143,7 @@ private:
             }
             rig->appState->evaluateClientVersion(config);
             route = Route::ForcedUpdate;
-        } else if (state == u"permissions") {
-            // One row missing, one granted.
-            auto probe = std::make_shared<FakePermissionProbe>();
-            probe->screenAllowed = false;
-            PermissionService::setProbe(probe);
-        } else {
+        } else if (state != u"permissions") {
             rig->appState->setHasRequiredPermissions(true);
         }
         if (state == u"banners") {
@@ -188,11 +194,7 @@ private:
 private Q_SLOTS:
     void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
 
-    void cleanup()
-    {
-        WD::setPalette(WDPalette::pink());
-        PermissionService::setProbe(nullptr);
-    }
+    void cleanup() { WD::setPalette(WDPalette::pink()); }
 
     void everyScreensViewModelGoesWithItsView_data()
     {
@@ -252,7 +254,7 @@ private Q_SLOTS:
         QFETCH(bool, compact);
         RootViewModel::Route expected{};
         auto rig = rigFor(state, expected);
-        ScreenServicesRig screens(*rig);
+        ScreenServicesRig screens(*rig, probeFor(state));
         RootViewModel model(dependencies(*rig, screens, compact));
         const QStringList tabs{QStringLiteral("tracker"), QStringLiteral("summary"),
                                QStringLiteral("screenshots"), QStringLiteral("settings")};
@@ -273,7 +275,7 @@ private Q_SLOTS:
             for (const QString &state : newScreens()) {
                 RootViewModel::Route expected{};
                 auto rig = rigFor(state, expected);
-                ScreenServicesRig screens(*rig);
+                ScreenServicesRig screens(*rig, probeFor(state));
                 RootViewModel model(dependencies(*rig, screens, true));
                 const QImage image =
                     render(model, state + QStringLiteral("-palette-") + palette.id);

@@ -25,17 +25,21 @@ private:
     // The root view model together with the tabs' services, which it must not outlive.
     struct ServedRootViewModel : private ScreenServicesRig, public RootViewModel
     {
-        ServedRootViewModel(ShellTestRig &rig, bool popover, std::function<void()> fallback)
-            : ScreenServicesRig(rig)
+        ServedRootViewModel(ShellTestRig &rig, bool popover, std::function<void()> fallback,
+                            std::shared_ptr<PermissionProbe> probe)
+            : ScreenServicesRig(rig, std::move(probe))
             , RootViewModel({*rig.appState, rig.sessionManager(), rig.random, screens(), popover,
                              !popover, std::move(fallback), &rig.engine.clock})
         {}
     };
 
+    // The permission checks over the probe, or the platform's.
     std::unique_ptr<RootViewModel> makeModel(ShellTestRig &rig, bool popover,
-                                             std::function<void()> fallback = {})
+                                             std::function<void()> fallback = {},
+                                             std::shared_ptr<PermissionProbe> probe = nullptr)
     {
-        return std::make_unique<ServedRootViewModel>(rig, popover, std::move(fallback));
+        return std::make_unique<ServedRootViewModel>(rig, popover, std::move(fallback),
+                                                     std::move(probe));
     }
 
     // A rig whose engine finds a stored unfinished session (or none) at launch.
@@ -226,11 +230,10 @@ private Q_SLOTS:
     {
         auto probe = std::make_shared<FakePermissionProbe>();
         probe->screenAllowed = false;
-        PermissionService::setProbe(probe);
         ShellTestRig rig;
         rig.permissionsGranted = false;
         rig.finishRestore(true);
-        auto model = makeModel(rig, true);
+        auto model = makeModel(rig, true, {}, probe);
         QCOMPARE(model->mainContent(), MainContent::Permissions);
 
         // The rows show what the system allows now.
@@ -253,7 +256,6 @@ private Q_SLOTS:
         QVERIFY(rig.appState->hasRequiredPermissions());
         QCOMPARE(model->mainContent(), MainContent::SelectedTab);
         QCOMPARE(model->contentHeight(), 480);
-        PermissionService::setProbe(nullptr);
     }
 
     // The desktop answers "Open" later, from its own thread; the screen follows without "Check
@@ -262,12 +264,10 @@ private Q_SLOTS:
     {
         auto probe = std::make_shared<FakePermissionProbe>();
         probe->screenAllowed = false;
-        PermissionService::setProbe(probe);
-        const auto restoreProbe = qScopeGuard([] { PermissionService::setProbe(nullptr); });
         ShellTestRig rig;
         rig.permissionsGranted = false;
         rig.finishRestore(true);
-        auto model = makeModel(rig, true);
+        auto model = makeModel(rig, true, {}, probe);
         model->refreshPermissionRows();
         QVERIFY(!model->screenRecordingGranted());
 

@@ -28,11 +28,7 @@ class TestSettingsViewModel : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        PermissionService::setProbe(nullptr);
-        WD::setPalette(WDPalette::pink());
-    }
+    void cleanup() { WD::setPalette(WDPalette::pink()); }
 
     void accountHeader_data()
     {
@@ -140,8 +136,7 @@ private Q_SLOTS:
     {
         const auto probe = std::make_shared<FakePermissionProbe>();
         probe->screenAllowed = false;
-        PermissionService::setProbe(probe);
-        SettingsTestRig t;
+        SettingsTestRig t(probe);
         t.rig.permissionsGranted = false;
         t.appState->setHasRequiredPermissions(true);
 

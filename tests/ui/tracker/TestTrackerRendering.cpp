@@ -62,7 +62,7 @@ private:
                     rig.sessionManager(),
                     rig.random,
                     {services, otherTabs.summary, otherTabs.screenshots, otherTabs.settings,
-                     otherTabs.signIn.services},
+                     otherTabs.signIn.services, otherTabs.permissions},
                     compact};
         }
 
