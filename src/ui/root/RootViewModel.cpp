@@ -4,7 +4,6 @@
 #include "foundation/Clock.h"
 #include "foundation/RandomSource.h"
 #include "platform/PermissionChanges.h"
-#include "platform/PermissionService.h"
 #include "tracking/engine/SessionManager.h"
 #include "ui/design/WD.h"
 #include "ui/root/RelativeDate.h"
@@ -57,6 +56,8 @@ RootViewModel::RootViewModel(Dependencies dependencies, QObject *parent)
     , m_fallbackOpenMainWindow(std::move(dependencies.fallbackOpenMainWindow))
     , m_clock(dependencies.clock != nullptr ? *dependencies.clock : systemClock())
     , m_screens(dependencies.screens)
+    , m_permissionRows(dependencies.screens.permissions)
+    , m_banners(dependencies.appState, dependencies.sessionManager)
 {
     AppStateManager *state = &m_appState;
     SessionManager *engine = &m_sessionManager;
@@ -77,15 +78,7 @@ RootViewModel::RootViewModel(Dependencies dependencies, QObject *parent)
             &RootViewModel::updateMainContent);
     connect(engine, &SessionManager::interruptedSessionChanged, this,
             &RootViewModel::interruptedSessionChanged);
-    connect(engine, &SessionManager::screenRecordingPermissionLostChanged, this,
-            &RootViewModel::screenRecordingPermissionLostChanged);
-    connect(engine, &SessionManager::crossDayAutoCompletedProjectChanged, this,
-            &RootViewModel::crossDayProjectChanged);
     connect(state, &AppStateManager::forceUpdateChanged, this, &RootViewModel::forceUpdateChanged);
-    connect(&state->keyringNotice(), &KeyringNotice::textChanged, this,
-            &RootViewModel::keyringNoticeChanged);
-    connect(&state->localDataAlerts(), &LocalDataAlerts::cannotSaveChanged, this,
-            &RootViewModel::cannotSaveLocalDataChanged);
     connect(state, &AppStateManager::authRestoreIsSlowChanged, this,
             &RootViewModel::authRestoreIsSlowChanged);
     connect(state, &AppStateManager::pendingMainTabChanged, this, &RootViewModel::takePendingTab);
@@ -260,48 +253,6 @@ QString RootViewModel::interruptedStartedText() const
     return QStringLiteral("Started ") + RelativeDate::text(start, m_clock.now());
 }
 
-QString RootViewModel::keyringNotice() const
-{
-    return m_appState.keyringNotice().text();
-}
-
-void RootViewModel::dismissKeyringNotice()
-{
-    m_appState.keyringNotice().dismiss();
-}
-
-bool RootViewModel::cannotSaveLocalData() const
-{
-    return m_appState.localDataAlerts().cannotSave();
-}
-
-QString RootViewModel::cannotSaveTitle()
-{
-    return LocalDataAlerts::cannotSaveMessage();
-}
-
-QString RootViewModel::cannotSaveText() const
-{
-    return m_appState.localDataAlerts().cannotSaveText();
-}
-
-bool RootViewModel::screenRecordingPermissionLost() const
-{
-    return m_sessionManager.screenRecordingPermissionLost();
-}
-
-bool RootViewModel::hasCrossDayProject() const
-{
-    return m_sessionManager.crossDayAutoCompletedProject().has_value();
-}
-
-QString RootViewModel::crossDayProjectName() const
-{
-    if (!hasCrossDayProject())
-        return {};
-    return m_sessionManager.crossDayAutoCompletedProject()->name;
-}
-
 void RootViewModel::selectTab(int tab)
 {
     if (tab < static_cast<int>(MainTab::Tracker) || tab > static_cast<int>(MainTab::Settings))
@@ -337,19 +288,9 @@ bool RootViewModel::openDownloadPage()
     return QDesktopServices::openUrl(*m_appState.forceUpdateDownloadURL());
 }
 
-void RootViewModel::refreshPermissionRows()
-{
-    const bool screen = m_screens.permissions.hasScreenRecordingPermission();
-    const bool input = m_screens.permissions.hasInputMonitoringPermission();
-    m_screenRecordingGranted = screen;
-    m_inputMonitoringGranted = input;
-    // The advice may change while the grants stay as they were.
-    Q_EMIT permissionRowsChanged();
-}
-
 void RootViewModel::checkPermissionsAgain()
 {
-    refreshPermissionRows();
+    m_permissionRows.refresh();
     const auto &probe = m_appState.probePermissions();
     m_appState.setHasRequiredPermissions(probe ? probe() : false);
 }
@@ -357,25 +298,6 @@ void RootViewModel::checkPermissionsAgain()
 void RootViewModel::resumeInterruptedSession()
 {
     m_sessionManager.resumeInterruptedSession();
-}
-
-void RootViewModel::dismissScreenRecordingBanner()
-{
-    m_sessionManager.setScreenRecordingPermissionLost(false);
-}
-
-void RootViewModel::startNewSessionAfterMidnight()
-{
-    if (!m_sessionManager.crossDayAutoCompletedProject())
-        return;
-    const RemoteProject project = *m_sessionManager.crossDayAutoCompletedProject();
-    m_sessionManager.clearCrossDayAutoCompletedProject();
-    m_sessionManager.startTracking(project);
-}
-
-void RootViewModel::dismissCrossDayBanner()
-{
-    m_sessionManager.clearCrossDayAutoCompletedProject();
 }
 
 void RootViewModel::appeared()

@@ -319,7 +319,7 @@ private Q_SLOTS:
         RootViewModel model(dependencies(rig, screens, compact));
         Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
         Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(2);
-        QTRY_VERIFY(model.cannotSaveLocalData());
+        QTRY_VERIFY(model.banners()->cannotSaveLocalData());
         QRectF bannerRect;
         QRectF startRect;
         const QImage image =
@@ -341,7 +341,7 @@ private Q_SLOTS:
         // Writing works again: the banner goes by itself.
         Q_EMIT NotificationHub::instance().localDatabaseCanBeWrittenAgain();
         Q_EMIT NotificationHub::instance().screenCaptureDidComplete(QUuid::createUuid(), {});
-        QTRY_VERIFY(!model.cannotSaveLocalData());
+        QTRY_VERIFY(!model.banners()->cannotSaveLocalData());
     }
 
 private:

@@ -237,17 +237,17 @@ private Q_SLOTS:
         QCOMPARE(model->mainContent(), MainContent::Permissions);
 
         // The rows show what the system allows now.
-        model->refreshPermissionRows();
-        QVERIFY(!model->screenRecordingGranted());
-        QVERIFY(model->inputMonitoringGranted());
+        model->permissionRows()->refresh();
+        QVERIFY(!model->permissionRows()->screenRecordingGranted());
+        QVERIFY(model->permissionRows()->inputMonitoringGranted());
 
         // Granted behind the screen's back: the rows follow only when asked, and the screen
         // leaves only on the application state's verdict.
         probe->screenAllowed = true;
-        QVERIFY(!model->screenRecordingGranted());
+        QVERIFY(!model->permissionRows()->screenRecordingGranted());
         const int probesBefore = rig.permissionProbes;
         model->checkPermissionsAgain();
-        QVERIFY(model->screenRecordingGranted());
+        QVERIFY(model->permissionRows()->screenRecordingGranted());
         QCOMPARE(rig.permissionProbes, probesBefore + 1);
         QCOMPARE(model->mainContent(), MainContent::Permissions);
 
@@ -268,8 +268,8 @@ private Q_SLOTS:
         rig.permissionsGranted = false;
         rig.finishRestore(true);
         auto model = makeModel(rig, true, {}, probe);
-        model->refreshPermissionRows();
-        QVERIFY(!model->screenRecordingGranted());
+        model->permissionRows()->refresh();
+        QVERIFY(!model->permissionRows()->screenRecordingGranted());
 
         model->selectTab(static_cast<int>(MainTab::Settings));
         QCOMPARE(model->mainContent(), MainContent::SelectedTab);
@@ -280,7 +280,7 @@ private Q_SLOTS:
         rig.permissionsGranted = true;
         std::thread portalThread([] { PermissionChanges::instance().announce(); });
         portalThread.join();
-        QTRY_VERIFY(model->screenRecordingGranted());
+        QTRY_VERIFY(model->permissionRows()->screenRecordingGranted());
         QCOMPARE(model->mainContent(), MainContent::SelectedTab);
     }
 
@@ -331,11 +331,11 @@ private Q_SLOTS:
         ShellTestRig rig;
         rig.finishRestore(true);
         auto model = makeModel(rig, true);
-        QSignalSpy changes(model.get(), &RootViewModel::screenRecordingPermissionLostChanged);
+        QSignalSpy changes(model->banners(), &Banners::screenRecordingPermissionLostChanged);
         rig.sessionManager().setScreenRecordingPermissionLost(true);
-        QVERIFY(model->screenRecordingPermissionLost());
-        model->dismissScreenRecordingBanner();
-        QVERIFY(!model->screenRecordingPermissionLost());
+        QVERIFY(model->banners()->screenRecordingPermissionLost());
+        model->banners()->dismissScreenRecordingBanner();
+        QVERIFY(!model->banners()->screenRecordingPermissionLost());
         QCOMPARE(changes.count(), 2);
         // Remembered, so the next launch does not show it again.
         QCOMPARE(rig.engine.settings.boolean(
@@ -371,15 +371,15 @@ private Q_SLOTS:
         rig.engine.inputAllowed = allowed;
         rig.finishRestore(true);
         auto model = makeModel(rig, true);
-        QVERIFY(model->hasCrossDayProject());
-        QCOMPARE(model->crossDayProjectName(), QStringLiteral("Payroll"));
+        QVERIFY(model->banners()->hasCrossDayProject());
+        QCOMPARE(model->banners()->crossDayProjectName(), QStringLiteral("Payroll"));
 
-        QSignalSpy changes(model.get(), &RootViewModel::crossDayProjectChanged);
+        QSignalSpy changes(model->banners(), &Banners::crossDayProjectChanged);
         if (startAgain)
-            model->startNewSessionAfterMidnight();
+            model->banners()->startNewSessionAfterMidnight();
         else
-            model->dismissCrossDayBanner();
-        QVERIFY(!model->hasCrossDayProject());
+            model->banners()->dismissCrossDayBanner();
+        QVERIFY(!model->banners()->hasCrossDayProject());
         QCOMPARE(changes.count(), 1);
         QCOMPARE(rig.sessionManager().isTracking(), tracking);
         if (tracking) {

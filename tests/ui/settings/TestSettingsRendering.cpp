@@ -240,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(view);
         SettingsViewModel *model = settingsModel(*view);
         QVERIFY(model);
-        QVERIFY(!model->screenRecordingGranted());
+        QVERIFY(!model->permissionRows()->screenRecordingGranted());
         QVERIFY(shown(*view, QStringLiteral("screenRecordingRow")));
         QQuickItem *row = find(*view, QStringLiteral("screenRecordingRow"));
         QVERIFY(!SettingsTestRig::findItem(row, QStringLiteral("grantedMark"))->isVisible());

@@ -142,8 +142,8 @@ private Q_SLOTS:
 
         SettingsViewModel model(*t.services);
         model.appeared();
-        QVERIFY(!model.screenRecordingGranted());
-        QVERIFY(model.inputMonitoringGranted());
+        QVERIFY(!model.permissionRows()->screenRecordingGranted());
+        QVERIFY(model.permissionRows()->inputMonitoringGranted());
         // Showing the rows does not decide the application's permission state.
         QVERIFY(t.appState->hasRequiredPermissions());
 
@@ -152,9 +152,9 @@ private Q_SLOTS:
 
         probe->screenAllowed = true;
         t.rig.permissionsGranted = true;
-        QSignalSpy rows(&model, &SettingsViewModel::permissionsChanged);
+        QSignalSpy rows(model.permissionRows(), &PermissionRows::changed);
         model.refreshPermissions();
-        QVERIFY(model.screenRecordingGranted());
+        QVERIFY(model.permissionRows()->screenRecordingGranted());
         QCOMPARE(rows.count(), 1);
         QVERIFY(t.appState->hasRequiredPermissions());
     }

@@ -50,14 +50,14 @@ Rectangle {
     // Above the screen, not over it: what it says may concern the sign-in form below.
     Loader {
         id: keyringLine
-        active: root.viewModel.keyringNotice !== ""
+        active: root.viewModel.banners.keyringNotice !== ""
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: active ? root.contentPadding : 0
         height: item ? item.implicitHeight : 0
         sourceComponent: KeyringNoticeBanner {
-            viewModel: root.viewModel
+            viewModel: root.viewModel.banners
         }
     }
 
@@ -223,9 +223,9 @@ Rectangle {
 
                 ColumnLayout {
                     objectName: "trackerBanners"
-                    visible: root.viewModel.screenRecordingPermissionLost
-                             || root.viewModel.hasCrossDayProject
-                             || root.viewModel.cannotSaveLocalData
+                    visible: root.viewModel.banners.screenRecordingPermissionLost
+                             || root.viewModel.banners.hasCrossDayProject
+                             || root.viewModel.banners.cannotSaveLocalData
                     Layout.fillWidth: true
                     Layout.topMargin: 12
                     Layout.leftMargin: root.contentPadding
@@ -235,29 +235,29 @@ Rectangle {
                     // Made only while shown: a hidden item still costs each repaint of the
                     // window a walk over its nodes.
                     Loader {
-                        active: root.viewModel.cannotSaveLocalData
+                        active: root.viewModel.banners.cannotSaveLocalData
                         visible: active
                         Layout.fillWidth: true
                         sourceComponent: LocalDataBanner {
-                            viewModel: root.viewModel
+                            viewModel: root.viewModel.banners
                         }
                     }
 
                     Loader {
-                        active: root.viewModel.screenRecordingPermissionLost
+                        active: root.viewModel.banners.screenRecordingPermissionLost
                         visible: active
                         Layout.fillWidth: true
                         sourceComponent: ScreenRecordingPermissionBanner {
-                            viewModel: root.viewModel
+                            viewModel: root.viewModel.banners
                         }
                     }
 
                     Loader {
-                        active: root.viewModel.hasCrossDayProject
+                        active: root.viewModel.banners.hasCrossDayProject
                         visible: active
                         Layout.fillWidth: true
                         sourceComponent: CrossDayAutoCompleteBanner {
-                            viewModel: root.viewModel
+                            viewModel: root.viewModel.banners
                         }
                     }
                 }

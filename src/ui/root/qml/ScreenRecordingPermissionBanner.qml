@@ -9,7 +9,7 @@ import Zuvevivezid.Root
 NoticeBanner {
     id: banner
 
-    required property RootViewModel viewModel
+    required property Banners viewModel
 
     objectName: "screenRecordingPermissionBanner"
     color: Qt.rgba(WD.warning.r, WD.warning.g, WD.warning.b, 0.12)
