@@ -77,6 +77,8 @@ void benchHourOfTracking()
     TrayShell shell(TrayShell::Dependencies{
         *rig.appState, rig.sessionManager(), control, rig.random, screens.screens(), {}, [] {
         }});
+    int iconsShown = 0;
+    QObject::connect(&shell, &TrayShell::iconShown, [&iconsShown] { ++iconsShown; });
     shell.install();
     shell.togglePopover();
     shell.togglePopover();
@@ -108,7 +110,7 @@ void benchHourOfTracking()
     std::printf("simulated hour: %d ticks, popover opened and closed %d times, %lld ms\n", 3600,
                 toggles, static_cast<long long>(clock.elapsed()));
     std::printf("tray label at the end: %s, icon replaced %d times\n",
-                qPrintable(shell.currentLabel()), shell.iconUpdates());
+                qPrintable(shell.currentLabel()), iconsShown);
     std::printf("resident memory (this process) after launch: %.1f MB, after the hour: %.1f MB\n",
                 atStart, atEnd);
     engine.stopTracking(std::nullopt);

@@ -42,6 +42,7 @@
 #include "tracking/engine/SessionManager.h"
 #include "ui/signin/SignInBackend.h"
 #include "ui/signin/SignInCompletion.h"
+#include "ui/signin/SignInServices.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -741,8 +742,8 @@ int runDay(const Settings &settings)
     CaptureFileLedger captures(rig.dataFolder() + QStringLiteral("/captures"));
 
     progress("signing in %s\n", StandInService::demoEmail());
-    if (!QCoro::waitFor(signInDirectly(application->context().signInBackend(),
-                                       application->context().signInCompletion())) ||
+    if (!QCoro::waitFor(signInDirectly(&application->context().signInServices().backend(),
+                                       &application->context().signInServices().completion())) ||
         !QTest::qWaitFor([&] { return application->context().appState()->isAuthenticated(); })) {
         std::fprintf(stderr, "The sign-in did not complete\n");
         return 1;

@@ -157,11 +157,12 @@ int main(int argc, char **argv)
     rig.finishRestore(true);
     rig.appState->setHasRequiredPermissions(true);
     ScreenServicesRig otherTabs(rig);
-    RootViewModel model(RootViewModel::Dependencies{
-        *rig.appState,
-        rig.sessionManager(),
-        rig.random,
-        {otherTabs.tracker, otherTabs.summary, services, otherTabs.settings}});
+    RootViewModel model(RootViewModel::Dependencies{*rig.appState,
+                                                    rig.sessionManager(),
+                                                    rig.random,
+                                                    {otherTabs.tracker, otherTabs.summary, services,
+                                                     otherTabs.settings, otherTabs.signIn.services,
+                                                     otherTabs.permissions}});
     QQmlEngine engine;
     QQuickView view(&engine, nullptr);
     view.setResizeMode(QQuickView::SizeRootObjectToView);

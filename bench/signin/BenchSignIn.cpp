@@ -56,9 +56,7 @@ bool signOut(SignInLaunch &launch)
 // One sign-in through a new screen model; milliseconds, or -1 when it did not arrive.
 double signIn(SignInLaunch &launch)
 {
-    LoginViewModel screen;
-    screen.setBackend(&launch.backend);
-    screen.setCompletion(launch.completion.get());
+    LoginViewModel screen(launch.backend, *launch.completion);
     screen.setEmail(StandInService::demoEmail());
     screen.setPassword(StandInService::demoPassword());
     QElapsedTimer clock;

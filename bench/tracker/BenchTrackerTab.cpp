@@ -115,7 +115,8 @@ int main(int argc, char *argv[])
         *rig.appState,
         rig.sessionManager(),
         rig.random,
-        {services, otherTabs.summary, otherTabs.screenshots, otherTabs.settings},
+        {services, otherTabs.summary, otherTabs.screenshots, otherTabs.settings,
+         otherTabs.signIn.services, otherTabs.permissions},
         true});
 
     QQmlEngine engine;

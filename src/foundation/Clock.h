@@ -15,6 +15,9 @@ public:
     // while the machine is suspended, so that only a changed wall clock makes the two disagree.
     // None where this clock cannot tell.
     virtual std::optional<double> steadySeconds() const { return std::nullopt; }
+    // Whether a thread's timed wait ends when this clock says the time has come. A clock moved
+    // by other means must be looked at again while waiting.
+    virtual bool pacesWaits() const { return false; }
 };
 
 class SystemClock final : public Clock
@@ -23,6 +26,7 @@ public:
     Timestamp now() const override;
     // The kernel's boot-time clock.
     std::optional<double> steadySeconds() const override;
+    bool pacesWaits() const override { return true; }
 };
 
 // The process-wide wall clock.

@@ -7,27 +7,21 @@
 #include "platform/portal/PortalBackendPackage.h"
 #include "platform/portal/PortalCapture.h"
 
-#include <mutex>
+PermissionService::PermissionService(std::shared_ptr<PermissionProbe> probe)
+    : m_probe(std::move(probe))
+{}
 
-namespace {
-
-std::mutex s_mutex;
-std::shared_ptr<PermissionProbe> s_probe;
-bool s_prompted = false;
-
-std::shared_ptr<PermissionProbe> probe()
+PermissionProbe &PermissionService::probe()
 {
-    std::lock_guard lock(s_mutex);
-    if (!s_probe)
-        s_probe = PlatformServices::createPermissionProbe();
-    return s_probe;
+    std::lock_guard lock(m_mutex);
+    if (!m_probe)
+        m_probe = PlatformServices::createPermissionProbe();
+    return *m_probe;
 }
-
-} // namespace
 
 bool PermissionService::hasInputMonitoringPermission()
 {
-    const bool granted = probe()->canListenToInput();
+    const bool granted = probe().canListenToInput();
     zuvDebug(lcPermissions) << "IOHIDCheckAccess(ListenEvent) ="
                             << (granted ? "Granted" : "Denied");
     return granted;
@@ -37,16 +31,12 @@ bool PermissionService::requestInputMonitoringPermissionIfNeeded()
 {
     if (hasInputMonitoringPermission())
         return true;
-    {
-        std::lock_guard lock(s_mutex);
-        if (s_prompted) {
-            zuvDebug(lcPermissions) << "IOHIDRequestAccess: skipped (already prompted this launch)";
-            return false;
-        }
-        s_prompted = true;
+    if (m_prompted.exchange(true)) {
+        zuvDebug(lcPermissions) << "IOHIDRequestAccess: skipped (already prompted this launch)";
+        return false;
     }
     // No prompt can grant it here: the display server either offers raw input or it does not.
-    const bool granted = probe()->canListenToInput();
+    const bool granted = probe().canListenToInput();
     zuvInfo(lcPermissions) << "IOHIDRequestAccess(ListenEvent) ="
                            << (granted ? "granted" : "denied");
     return granted;
@@ -54,7 +44,7 @@ bool PermissionService::requestInputMonitoringPermissionIfNeeded()
 
 bool PermissionService::hasScreenRecordingPermission()
 {
-    const bool granted = probe()->canCaptureScreen();
+    const bool granted = probe().canCaptureScreen();
     zuvDebug(lcPermissions) << "Screen recording probe:" << (granted ? "granted" : "denied");
     return granted;
 }
@@ -86,7 +76,7 @@ QString PermissionService::inputMonitoringAdvice()
     if (PlatformServices::sessionType() != SessionType::Wayland)
         return QStringLiteral(
             "Run the app in an X11 session whose server offers XInput 2.2 or later.");
-    return inputAdviceFor(probe()->lastInputRefusal());
+    return inputAdviceFor(probe().lastInputRefusal());
 }
 
 QString PermissionService::inputAdviceFor(PermissionProbe::InputRefusal refusal)
@@ -143,11 +133,4 @@ bool PermissionService::openInputMonitoringSettings()
     zuvInfo(lcPermissions) << "There is no input monitoring settings page on this system; the X "
                               "display decides whether input can be listened to";
     return false;
-}
-
-void PermissionService::setProbe(std::shared_ptr<PermissionProbe> replacement)
-{
-    std::lock_guard lock(s_mutex);
-    s_probe = std::move(replacement);
-    s_prompted = false;
 }

@@ -9,7 +9,6 @@ class TestPermissionService : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup();
     void checksAskTheProbe();
     void requestWhenGrantedDoesNotCountAsARequest();
     void requestIsMadeOncePerLaunch();
@@ -20,36 +19,31 @@ private Q_SLOTS:
     void inputAdviceNamesTheCause();
 };
 
-void TestPermissionService::cleanup()
-{
-    PermissionService::setProbe(nullptr);
-}
-
 void TestPermissionService::checksAskTheProbe()
 {
     auto probe = std::make_shared<FakePermissionProbe>();
-    PermissionService::setProbe(probe);
+    PermissionService permissions(probe);
     LogCapture log;
-    QVERIFY(PermissionService::hasInputMonitoringPermission());
-    QVERIFY(PermissionService::hasScreenRecordingPermission());
+    QVERIFY(permissions.hasInputMonitoringPermission());
+    QVERIFY(permissions.hasScreenRecordingPermission());
     QVERIFY(log.contains(QStringLiteral("IOHIDCheckAccess(ListenEvent) = Granted")));
     probe->inputAllowed = false;
     probe->screenAllowed = false;
-    QVERIFY(!PermissionService::hasInputMonitoringPermission());
-    QVERIFY(!PermissionService::hasScreenRecordingPermission());
+    QVERIFY(!permissions.hasInputMonitoringPermission());
+    QVERIFY(!permissions.hasScreenRecordingPermission());
     QVERIFY(log.contains(QStringLiteral("IOHIDCheckAccess(ListenEvent) = Denied")));
 }
 
 void TestPermissionService::requestWhenGrantedDoesNotCountAsARequest()
 {
     auto probe = std::make_shared<FakePermissionProbe>();
-    PermissionService::setProbe(probe);
-    QVERIFY(PermissionService::requestInputMonitoringPermissionIfNeeded());
-    QVERIFY(PermissionService::requestInputMonitoringPermissionIfNeeded());
+    PermissionService permissions(probe);
+    QVERIFY(permissions.requestInputMonitoringPermissionIfNeeded());
+    QVERIFY(permissions.requestInputMonitoringPermissionIfNeeded());
     // Denied later: the first request is still made, since none was made before.
     probe->inputAllowed = false;
     LogCapture log;
-    QVERIFY(!PermissionService::requestInputMonitoringPermissionIfNeeded());
+    QVERIFY(!permissions.requestInputMonitoringPermissionIfNeeded());
     QVERIFY(log.contains(QStringLiteral("IOHIDRequestAccess(ListenEvent) = denied")));
 }
 
@@ -57,18 +51,18 @@ void TestPermissionService::requestIsMadeOncePerLaunch()
 {
     auto probe = std::make_shared<FakePermissionProbe>();
     probe->inputAllowed = false;
-    PermissionService::setProbe(probe);
+    PermissionService permissions(probe);
     LogCapture log;
-    QVERIFY(!PermissionService::requestInputMonitoringPermissionIfNeeded());
+    QVERIFY(!permissions.requestInputMonitoringPermissionIfNeeded());
     const int checksAfterFirst = probe->inputChecks;
     QCOMPARE(checksAfterFirst, 2); // the check, then the request
-    QVERIFY(!PermissionService::requestInputMonitoringPermissionIfNeeded());
+    QVERIFY(!permissions.requestInputMonitoringPermissionIfNeeded());
     QCOMPARE(probe->inputChecks.load(), checksAfterFirst + 1); // only the check
     QCOMPARE(log.count(QStringLiteral("IOHIDRequestAccess(ListenEvent)")), 1);
     QVERIFY(log.contains(QStringLiteral("skipped (already prompted this launch)")));
     // Granted later (say the display server came back): the check answers at once.
     probe->inputAllowed = true;
-    QVERIFY(PermissionService::requestInputMonitoringPermissionIfNeeded());
+    QVERIFY(permissions.requestInputMonitoringPermissionIfNeeded());
 }
 
 void TestPermissionService::settingsReportFailure()

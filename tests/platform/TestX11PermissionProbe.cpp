@@ -17,13 +17,13 @@ private Q_SLOTS:
 void TestX11PermissionProbe::grantedOnTheXDisplay()
 {
     ZUV_REQUIRE_X11();
-    PermissionService::setProbe(nullptr);
+    PermissionService permissions;
     X11PermissionProbe probe;
     QVERIFY(probe.canListenToInput());
     QVERIFY(probe.canCaptureScreen());
-    QVERIFY(PermissionService::hasInputMonitoringPermission());
-    QVERIFY(PermissionService::hasScreenRecordingPermission());
-    QVERIFY(PermissionService::requestInputMonitoringPermissionIfNeeded());
+    QVERIFY(permissions.hasInputMonitoringPermission());
+    QVERIFY(permissions.hasScreenRecordingPermission());
+    QVERIFY(permissions.requestInputMonitoringPermissionIfNeeded());
 }
 
 void TestX11PermissionProbe::deniedWithoutADisplay_data()
@@ -41,12 +41,12 @@ void TestX11PermissionProbe::deniedWithoutADisplay()
         qunsetenv("DISPLAY");
     else
         qputenv("DISPLAY", display);
-    PermissionService::setProbe(nullptr);
+    PermissionService permissions;
     X11PermissionProbe probe;
     const bool input = probe.canListenToInput();
     const bool screen = probe.canCaptureScreen();
-    const bool serviceInput = PermissionService::hasInputMonitoringPermission();
-    const bool serviceScreen = PermissionService::hasScreenRecordingPermission();
+    const bool serviceInput = permissions.hasInputMonitoringPermission();
+    const bool serviceScreen = permissions.hasScreenRecordingPermission();
     if (saved.isNull())
         qunsetenv("DISPLAY");
     else

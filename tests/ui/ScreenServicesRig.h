@@ -3,6 +3,8 @@
 #include "api/APIError.h"
 #include "api/report/ScreenshotReportCache.h"
 #include "app/shell/ShellTestRig.h"
+#include "platform/PermissionService.h"
+#include "ui/SignInServicesRig.h"
 #include "ui/design/ThemeManager.h"
 #include "ui/design/WD.h"
 #include "ui/reports/FakeSummarySource.h"
@@ -19,15 +21,19 @@
 // What every tab of the root view works with, over the rig's state and engine, so that a test
 // shows the screens as the application does: the tracker's greeting drawn and its task field
 // filled, the summary waiting on a source the test may answer, the screenshots over a service
-// that cannot be reached, the settings over the rig's stored names and the palette on screen.
+// that cannot be reached, the settings over the rig's stored names and the palette on screen, and
+// the sign-in over a service that cannot be reached unless the test hands its own, and the
+// permission checks over the platform's probe unless the test hands one.
 struct ScreenServicesRig
 {
-    explicit ScreenServicesRig(ShellTestRig &rig)
-        : ScreenServicesRig(rig, *rig.appState)
+    explicit ScreenServicesRig(ShellTestRig &rig, std::shared_ptr<PermissionProbe> probe = nullptr)
+        : ScreenServicesRig(rig, *rig.appState, std::move(probe))
     {}
 
-    ScreenServicesRig(ShellTestRig &rig, AppStateManager &state)
-        : refresh({state, rig.sessionManager(), rig.configSource,
+    ScreenServicesRig(ShellTestRig &rig, AppStateManager &state,
+                      std::shared_ptr<PermissionProbe> probe = nullptr)
+        : permissions(std::move(probe))
+        , refresh({state, rig.sessionManager(), rig.configSource,
                    [] {
                        return QString();
                    }})
@@ -45,11 +51,16 @@ struct ScreenServicesRig
                                          [] {
                                          }})
         , settings({state, rig.sessionManager(), theme, rig.engine.settings,
-                    rig.engine.domainStorage, rig.random, logout})
+                    rig.engine.domainStorage, rig.random, logout, permissions})
     {}
 
-    ScreenServices screens() { return {tracker, summary, screenshots, settings}; }
+    ScreenServices screens() { return screens(signIn.services); }
+    ScreenServices screens(SignInServices &signInServices)
+    {
+        return {tracker, summary, screenshots, settings, signInServices, permissions};
+    }
 
+    PermissionService permissions;
     TaskMenuConfigRefresh refresh;
     TrackerServices tracker;
     FakeSummarySource *summarySource;
@@ -59,6 +70,7 @@ struct ScreenServicesRig
     ThemeManager theme;
     LogoutCompletion logout;
     SettingsServices settings;
+    SignInServicesRig signIn;
 
 private:
     static QCoro::Task<ScreenshotReport> unreachable(Timestamp)

@@ -75,13 +75,13 @@ ApplicationAssembly::ApplicationAssembly()
                                   m_context.engineControl(),
                                   systemRandomSource(),
                                   {m_context.trackerServices(), m_context.summaryServices(),
-                                   m_context.screenshotsServices(), m_context.settingsServices()},
+                                   m_context.screenshotsServices(), m_context.settingsServices(),
+                                   m_context.signInServices(), m_context.permissions()},
                                   {},
                                   {}})
 {
     m_context.setWindowActions([this] { m_shell.activateApplication(); },
                                [this] { return m_shell.raiseMainWindow(); });
-    m_shell.setSignIn(m_context.signInBackend(), m_context.signInCompletion());
 }
 
 int ApplicationAssembly::runAsExecutable(int argc, char *argv[], const Run &run)

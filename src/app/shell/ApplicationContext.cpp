@@ -41,6 +41,7 @@
 #include "ui/settings/SettingsServices.h"
 #include "ui/signin/AuthSignInBackend.h"
 #include "ui/signin/SignInCompletion.h"
+#include "ui/signin/SignInServices.h"
 #include "ui/tracker/TaskMenuConfigRefresh.h"
 #include "ui/tracker/TrackerServices.h"
 #include "upload/NetworkMonitor.h"
@@ -86,7 +87,11 @@ ApplicationContext::ApplicationContext(QObject *parent)
 
 ApplicationContext::~ApplicationContext()
 {
+    // What holds the state and the engine goes before them.
+    m_trackerServices.reset();
+    m_taskMenuRefresh.reset();
     // The engine first: quitting closes the open interval through the store and the queue.
+    m_signInServices.reset();
     m_signInCompletion.reset();
     m_signInBackend.reset();
     m_segmentClock.reset();
@@ -143,9 +148,9 @@ SettingsServices &ApplicationContext::settingsServices()
     if (!m_settingsServices) {
         m_logout = std::make_unique<LogoutCompletion>(LogoutCompletion::applicationSteps(
             *m_sessionManager, *m_auth, *m_configService, *m_appState));
-        m_settingsServices = std::make_unique<SettingsServices>(
-            SettingsServices::Dependencies{*m_appState, *m_sessionManager, *m_theme, *m_settings,
-                                           *m_domainStorage, systemRandomSource(), *m_logout});
+        m_settingsServices = std::make_unique<SettingsServices>(SettingsServices::Dependencies{
+            *m_appState, *m_sessionManager, *m_theme, *m_settings, *m_domainStorage,
+            systemRandomSource(), *m_logout, m_permissions});
     }
     return *m_settingsServices;
 }
@@ -165,7 +170,7 @@ AppStateManager &ApplicationContext::createAppState()
 {
     m_appState = std::make_unique<AppStateManager>(AppStateManager::Dependencies{
         AppStateManager::defaultRestoreAuth(KeychainService::shared(), hasCompletedSignIn()),
-        AppStateManager::defaultProbePermissions(),
+        AppStateManager::probePermissionsOf(m_permissions),
         AppStateManager::defaultSlowRestoreAfterNanoseconds, *m_configService, m_dialogs,
         systemDelayScheduler(), systemClock()});
     m_appState->localDataAlerts().setPreferencesRetry(
@@ -236,7 +241,7 @@ SessionManager &ApplicationContext::createSessionManager()
     StartupStage::begin("the session manager and its stored sessions");
     m_sessionManager = std::make_unique<SessionManager>(SessionManager::Dependencies{
         *m_store, *m_settings, systemClock(), *m_uploads, *m_activityTracker, *m_idleDetector,
-        *m_capture, *m_domainStorage, SessionManager::PermissionChecks::system(),
+        *m_capture, *m_domainStorage, SessionManager::PermissionChecks::of(m_permissions),
         m_sleepSource.get(), m_suspendClock.get()});
     m_engineControl = std::make_unique<SessionManagerControl>(*m_sessionManager);
     createSignIn();
@@ -290,11 +295,7 @@ void ApplicationContext::createSignIn()
                 if (!state->isAuthenticated())
                     completion->signedOut();
             });
-}
-
-SignInBackend *ApplicationContext::signInBackend() const
-{
-    return m_signInBackend.get();
+    m_signInServices = std::make_unique<SignInServices>(*m_signInBackend, *m_signInCompletion);
 }
 
 TrackingEngineControl &ApplicationContext::engineControl()

@@ -2,6 +2,7 @@
 
 #include "app/shell/ShellDialogs.h"
 #include "app/shell/StartupEnvironment.h"
+#include "platform/PermissionService.h"
 
 #include <QObject>
 
@@ -31,6 +32,7 @@ class SettingsStore;
 class TaskMenuConfigRefresh;
 class SignInBackend;
 class SignInCompletion;
+class SignInServices;
 class ThemeManager;
 class ScreenshotsServices;
 class SecretServiceWatcher;
@@ -79,10 +81,11 @@ public:
     SummaryServices &summaryServices();
     ScreenshotsServices &screenshotsServices();
     SettingsServices &settingsServices();
-    // The sign-in screens' service and the completion of a sign-in; they exist once the tracking
-    // engine does.
-    SignInBackend *signInBackend() const;
-    SignInCompletion *signInCompletion() const { return m_signInCompletion.get(); }
+    // The permission checks, over the platform's probe.
+    PermissionService &permissions() { return m_permissions; }
+    // What the sign-in screen works with: the sign-in's service and the completion of a sign-in;
+    // they exist once the tracking engine does.
+    SignInServices &signInServices() const { return *m_signInServices; }
 
 private:
     void createSignIn();
@@ -91,6 +94,7 @@ private:
     bool hasCompletedSignIn();
 
     QString m_dataFolder;
+    PermissionService m_permissions;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<DomainStorage> m_domainStorage;
     std::unique_ptr<APIEndpoints> m_endpoints;
@@ -119,6 +123,7 @@ private:
     std::unique_ptr<SegmentClockService> m_segmentClock;
     std::unique_ptr<SignInBackend> m_signInBackend;
     std::unique_ptr<SignInCompletion> m_signInCompletion;
+    std::unique_ptr<SignInServices> m_signInServices;
     std::function<void()> m_activate;
     std::function<bool()> m_raiseMainWindow;
     std::unique_ptr<TaskMenuConfigRefresh> m_taskMenuRefresh;

@@ -7,14 +7,6 @@
 
 namespace {
 
-const QString defaultArtworkPath = QStringLiteral(":/zuvevivezid/shell/MenuBarIcon.svg");
-
-QString &artworkPathStorage()
-{
-    static QString path = defaultArtworkPath;
-    return path;
-}
-
 QImage transparentImage(int width, int height, double scale)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -32,26 +24,12 @@ int pixelsFor(double points, double scale)
 
 namespace MenuBarIconDrawing {
 
-QString artworkPath()
-{
-    return artworkPathStorage();
-}
-
-void setArtworkPath(const QString &path)
-{
-    artworkPathStorage() = path;
-}
-
-void resetArtworkPath()
-{
-    artworkPathStorage() = defaultArtworkPath;
-}
-
-std::optional<QImage> tintedTemplate(const QColor &color, double size, double scale)
+std::optional<QImage> tintedTemplate(const QColor &color, double size, double scale,
+                                     const QString &artworkFile)
 {
     if (!(size > 0.0) || !(scale > 0.0))
         return std::nullopt;
-    QSvgRenderer artwork(artworkPath());
+    QSvgRenderer artwork(artworkFile);
     if (!artwork.isValid())
         return std::nullopt;
     const int pixels = pixelsFor(size, scale);
@@ -75,13 +53,15 @@ std::optional<QImage> tintedTemplate(const QColor &color, double size, double sc
     return image;
 }
 
-std::optional<QImage> outlinedGlyph(MenuBarIconTint tint, int pixels)
+std::optional<QImage> outlinedGlyph(MenuBarIconTint tint, int pixels, const QString &artwork)
 {
     // A pixel of ring at 16 pixels, growing with the square so it stays as visible.
     const int ring = std::max(1, static_cast<int>(std::lround(pixels / 16.0)));
     const double inner = static_cast<double>(pixels - 2 * ring);
-    const std::optional<QImage> fill = tintedTemplate(MenuBarIconTints::color(tint), inner);
-    const std::optional<QImage> halo = tintedTemplate(MenuBarIconTints::haloColor(tint), inner);
+    const std::optional<QImage> fill =
+        tintedTemplate(MenuBarIconTints::color(tint), inner, 1.0, artwork);
+    const std::optional<QImage> halo =
+        tintedTemplate(MenuBarIconTints::haloColor(tint), inner, 1.0, artwork);
     if (!fill || !halo)
         return std::nullopt;
     QImage picture = transparentImage(pixels, pixels, 1.0);
@@ -97,11 +77,11 @@ std::optional<QImage> outlinedGlyph(MenuBarIconTint tint, int pixels)
     return picture;
 }
 
-QList<QImage> trayGlyphs(MenuBarIconTint tint)
+QList<QImage> trayGlyphs(MenuBarIconTint tint, const QString &artwork)
 {
     QList<QImage> glyphs;
     for (const int pixels : {16, 22, 24, 32, 48}) {
-        std::optional<QImage> glyph = outlinedGlyph(tint, pixels);
+        std::optional<QImage> glyph = outlinedGlyph(tint, pixels, artwork);
         if (!glyph)
             return {};
         glyphs.append(*glyph);

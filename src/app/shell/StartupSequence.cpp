@@ -29,7 +29,7 @@ void StartupSequence::run()
     m_appState = &state;
     m_sessionManager = &engine;
     connect(&state, &AppStateManager::isAuthenticatedChanged, this, [this] {
-        if (m_appState && !m_appState->isAuthenticated())
+        if (!m_appState->isAuthenticated())
             ++m_signOutCount;
     });
 
@@ -58,7 +58,8 @@ void StartupSequence::run()
 
 void StartupSequence::applyConfiguration(const RemoteConfig &config)
 {
-    if (m_appState.isNull())
+    // Nothing to hand it to before the state exists.
+    if (!m_appState)
         return;
     m_appState->setRemoteConfig(config);
     m_appState->evaluateClientVersion(config);
@@ -71,11 +72,10 @@ QCoro::Task<> StartupSequence::runStartupTask()
         applyConfiguration(*cached);
 
     QPointer<StartupSequence> self(this);
-    QPointer<AppStateManager> state = m_appState;
-    co_await state->awaitAuthRestore();
+    co_await m_appState->awaitAuthRestore();
     if (self.isNull())
         co_return;
-    if (state && state->isAuthenticated()) {
+    if (m_appState->isAuthenticated()) {
         const quint64 signIn = m_signOutCount;
         m_environment.startPeriodicRefresh([self, signIn](const RemoteConfig &config) {
             // Delivered on the main thread; applied from the event loop like any other update.

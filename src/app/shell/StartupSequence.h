@@ -45,8 +45,9 @@ private:
     QCoro::Task<> runStartupTask();
 
     StartupEnvironment &m_environment;
-    QPointer<AppStateManager> m_appState;
-    QPointer<SessionManager> m_sessionManager;
+    // Made by run(); the environment keeps them for longer than this sequence lives.
+    AppStateManager *m_appState = nullptr;
+    SessionManager *m_sessionManager = nullptr;
     std::unique_ptr<SessionTakeoverObserver> m_takeoverObserver;
     std::unique_ptr<SignInInvalidationResponder> m_invalidationResponder;
     bool m_startupTaskFinished = false;

@@ -9,26 +9,21 @@
 
 IdleDecisionHandler::IdleDecisionHandler(SessionManager &sessionManager, AppStateManager &appState,
                                          ShellDialogs &dialogs)
-    : m_sessionManager(&sessionManager)
-    , m_appState(&appState)
+    : m_sessionManager(sessionManager)
+    , m_appState(appState)
     , m_dialogs(dialogs)
 {}
 
 void IdleDecisionHandler::operator()() const
 {
-    if (m_sessionManager.isNull())
-        return;
-    if (m_appState && m_appState->forceClientUpdate())
+    if (m_appState.forceClientUpdate())
         return;
     m_dialogs.activateApplication();
     const ShellDialogs::IdleAnswer answer = m_dialogs.askIdleDecision();
-    // The dialog ran its own event loop: the engine may have gone meanwhile.
-    if (m_sessionManager.isNull())
-        return;
     if (answer == ShellDialogs::IdleAnswer::Continue)
-        m_sessionManager->resumeTracking(); // also clears the idle flags
+        m_sessionManager.resumeTracking(); // also clears the idle flags
     else if (answer == ShellDialogs::IdleAnswer::Stop)
-        m_sessionManager->stopTracking(QStringLiteral("idle"));
+        m_sessionManager.stopTracking(QStringLiteral("idle"));
 }
 
 void IdleDecisionHandler::install(SessionManager &sessionManager, AppStateManager &appState,
@@ -40,7 +35,7 @@ void IdleDecisionHandler::install(SessionManager &sessionManager, AppStateManage
 SessionTakeoverObserver::SessionTakeoverObserver(SessionManager &sessionManager,
                                                  ShellDialogs &dialogs, QObject *parent)
     : QObject(parent)
-    , m_sessionManager(&sessionManager)
+    , m_sessionManager(sessionManager)
     , m_dialogs(dialogs)
 {
     // Posted by the upload service on the main thread; queued so the alert never runs inside
@@ -67,15 +62,13 @@ void SessionTakeoverObserver::tellSessionRefused(int statusCode, bool trackingSt
 
 void SessionTakeoverObserver::handleTakeover(const QUuid &sessionId)
 {
-    if (m_sessionManager.isNull())
-        return;
     // A late answer about a session that has already ended (its final heartbeat, sent after
     // Stop) changes nothing here: the running session, if any, goes on, and the person is not
     // told that tracking stopped while the screen shows it running.
-    const std::optional<Session> &running = m_sessionManager->currentSession();
-    if (!m_sessionManager->isTracking() || !running || running->id != sessionId)
+    const std::optional<Session> &running = m_sessionManager.currentSession();
+    if (!m_sessionManager.isTracking() || !running || running->id != sessionId)
         return;
-    m_sessionManager->handleSessionTakenOver(sessionId);
+    m_sessionManager.handleSessionTakenOver(sessionId);
     m_dialogs.activateApplication();
     m_dialogs.showSessionTakenOver();
 }
@@ -84,8 +77,8 @@ SignInInvalidationResponder::SignInInvalidationResponder(AppStateManager &appSta
                                                          SessionManager &sessionManager,
                                                          QObject *parent)
     : QObject(parent)
-    , m_appState(&appState)
-    , m_sessionManager(&sessionManager)
+    , m_appState(appState)
+    , m_sessionManager(sessionManager)
 {
     connect(&NotificationHub::instance(), &NotificationHub::authSessionDidInvalidate, this,
             &SignInInvalidationResponder::handleInvalidation);
@@ -95,16 +88,10 @@ void SignInInvalidationResponder::handleInvalidation()
 {
     // The session ends before the zone goes back to the device's: its last bodies are written in
     // the zone it was begun under.
-    if (m_sessionManager && m_sessionManager->isTracking())
-        m_sessionManager->stopTracking(QString::fromLatin1(stopReason));
-    if (m_appState)
-        m_appState->applySessionInvalidated();
-    if (m_sessionManager.isNull())
-        return;
-    m_sessionManager->discardInterruptedSession();
+    if (m_sessionManager.isTracking())
+        m_sessionManager.stopTracking(QString::fromLatin1(stopReason));
+    m_appState.applySessionInvalidated();
+    m_sessionManager.discardInterruptedSession();
     // Those bodies are written from the event loop; the configuration goes after them.
-    QTimer::singleShot(0, this, [engine = m_sessionManager] {
-        if (engine)
-            engine->applyConfig(std::nullopt);
-    });
+    QTimer::singleShot(0, this, [this] { m_sessionManager.applyConfig(std::nullopt); });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QUuid>
 
 #include "app/state/AppStateManager.h"
@@ -11,7 +10,7 @@ class ShellDialogs;
 
 // The engine asks the user what an idle period becomes: Continue resumes the session, Stop ends
 // it with the reason "idle". No question while an update is forced. Installed once at start-up
-// as the engine's idle-decision callback; it holds both objects weakly.
+// as the engine's idle-decision callback, which the engine and the state outlive.
 class IdleDecisionHandler
 {
 public:
@@ -24,8 +23,8 @@ public:
                         ShellDialogs &dialogs);
 
 private:
-    QPointer<SessionManager> m_sessionManager;
-    QPointer<AppStateManager> m_appState;
+    SessionManager &m_sessionManager;
+    AppStateManager &m_appState;
     ShellDialogs &m_dialogs;
 };
 
@@ -46,7 +45,7 @@ public:
     void tellSessionRefused(int statusCode, bool trackingStopped);
 
 private:
-    QPointer<SessionManager> m_sessionManager;
+    SessionManager &m_sessionManager;
     ShellDialogs &m_dialogs;
 };
 
@@ -67,6 +66,6 @@ public:
     void handleInvalidation();
 
 private:
-    QPointer<AppStateManager> m_appState;
-    QPointer<SessionManager> m_sessionManager;
+    AppStateManager &m_appState;
+    SessionManager &m_sessionManager;
 };

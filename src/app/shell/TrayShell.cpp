@@ -55,7 +55,7 @@ void TrayShell::chooseSceneGraphBackend()
 TrayShell::TrayShell(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_appState(dependencies.appState)
-    , m_sessionManager(&dependencies.sessionManager)
+    , m_sessionManager(dependencies.sessionManager)
     , m_engine(dependencies.engine)
     , m_random(dependencies.random)
     , m_trayAvailable(std::move(dependencies.trayAvailable))
@@ -70,7 +70,7 @@ TrayShell::TrayShell(Dependencies dependencies, QObject *parent)
 {
     buildMenu();
 
-    SessionManager *engine = m_sessionManager.data();
+    SessionManager *engine = &m_sessionManager;
     for (auto signal :
          {&SessionManager::todayTotalSecondsChanged, &SessionManager::isTrackingChanged,
           &SessionManager::isPausedChanged, &SessionManager::isIdleChanged}) {
@@ -89,18 +89,9 @@ TrayShell::TrayShell(Dependencies dependencies, QObject *parent)
 RootViewModel::Dependencies TrayShell::rootDependencies(bool popover)
 {
     // Only the main window runs the first-appearance load.
-    return {m_appState, *m_sessionManager, m_random, m_screens, popover, !popover, [this] {
+    return {m_appState, m_sessionManager, m_random, m_screens, popover, !popover, [this] {
                 showMainWindow(true);
             }};
-}
-
-void TrayShell::setSignIn(SignInBackend *backend, SignInCompletion *completion)
-{
-    m_signInBackend = backend;
-    m_signInCompletion = completion;
-    m_popoverModel->setSignIn(backend, completion);
-    if (m_mainWindowModel)
-        m_mainWindowModel->setSignIn(backend, completion);
 }
 
 TrayShell::~TrayShell()
@@ -269,15 +260,13 @@ void TrayShell::scheduleRefresh()
 
 void TrayShell::refreshTray()
 {
-    if (m_sessionManager.isNull())
-        return;
-    const double total = m_sessionManager->todayTotalSeconds();
+    const double total = m_sessionManager.todayTotalSeconds();
     const QString label = TrayLabel::elapsedText(total);
     const bool darkPanel =
         PanelShade::looksDark(m_currentDesktop, m_desktopPalette && m_desktopPalette->looksDark());
     const MenuBarIconTint tint =
-        TrayLabel::iconTint(m_sessionManager->isTracking(), m_sessionManager->isPaused(),
-                            m_sessionManager->isIdle(), darkPanel);
+        TrayLabel::iconTint(m_sessionManager.isTracking(), m_sessionManager.isPaused(),
+                            m_sessionManager.isIdle(), darkPanel);
 
     if (m_lastLabel != label) {
         m_lastLabel = label;
@@ -302,7 +291,6 @@ void TrayShell::showIcon(MenuBarIconTint tint)
     if (pictures.isEmpty())
         return;
     m_lastTint = tint;
-    ++m_iconUpdates;
     if (m_trayIcon) {
         QIcon icon;
         for (const QImage &picture : pictures)
@@ -319,6 +307,7 @@ void TrayShell::showIcon(MenuBarIconTint tint)
                             QIcon::hasThemeIcon(name);
         m_statusItem->setIcon(byName ? name : QString(), pictures);
     }
+    Q_EMIT iconShown();
 }
 
 bool TrayShell::eventFilter(QObject *watched, QEvent *event)
@@ -340,7 +329,7 @@ bool TrayShell::eventFilter(QObject *watched, QEvent *event)
 
 bool TrayShell::keepsRunningOnClose() const
 {
-    return m_windowIsTheShell && !m_sessionManager.isNull() && m_sessionManager->isTracking();
+    return m_windowIsTheShell && m_sessionManager.isTracking();
 }
 
 std::unique_ptr<QQuickView> TrayShell::createRootWindow(RootViewModel *model,
@@ -430,7 +419,6 @@ void TrayShell::showMainWindow(bool activate)
 {
     if (!m_mainWindow) {
         m_mainWindowModel = std::make_unique<RootViewModel>(rootDependencies(false));
-        m_mainWindowModel->setSignIn(m_signInBackend, m_signInCompletion);
         m_mainWindow = createRootWindow(m_mainWindowModel.get(), QQuickView::SizeRootObjectToView);
         m_mainWindow->setObjectName(QStringLiteral("mainWindow"));
         m_mainWindowCommands = std::make_unique<MainWindowCommands>(*m_mainWindow, *m_menu);

@@ -23,8 +23,6 @@ class QQmlEngine;
 class QSystemTrayIcon;
 class RandomSource;
 class SessionManager;
-class SignInBackend;
-class SignInCompletion;
 class StatusNotifierItem;
 class TrayMenuOpener;
 class TrackingEngineControl;
@@ -91,8 +89,6 @@ public:
     // The tray icon, or the main window where there is no tray; the main-window hooks of the
     // application state.
     void install();
-    // What the sign-in screens of both roots call; set before any window is shown.
-    void setSignIn(SignInBackend *backend, SignInCompletion *completion);
 
     void togglePopover();
     void hidePopover();
@@ -116,13 +112,16 @@ public:
     QQuickView *mainWindow() const { return m_mainWindow.get(); }
     bool isPopoverVisible() const;
 
-    // What the tray shows now, and how often its picture was replaced.
+    // What the tray shows now.
     QString currentLabel() const { return m_lastLabel.value_or(QString()); }
     std::optional<MenuBarIconTint> currentTint() const { return m_lastTint; }
-    int iconUpdates() const { return m_iconUpdates; }
 
     // Reads the engine's state into the tray (queued after every change of it).
     void refreshTray();
+
+Q_SIGNALS:
+    // The tray's picture was replaced; currentTint() is the new one.
+    void iconShown();
 
 private:
     // The popover's root is compact and has the open-window button; the main window's is not.
@@ -147,7 +146,7 @@ private:
     bool keepsRunningOnClose() const;
 
     AppStateManager &m_appState;
-    QPointer<SessionManager> m_sessionManager;
+    SessionManager &m_sessionManager;
     TrackingEngineControl &m_engine;
     RandomSource &m_random;
     std::function<bool()> m_trayAvailable;
@@ -168,8 +167,6 @@ private:
     // The menu for panels that ask the application to open it.
     std::unique_ptr<TrayMenuOpener> m_trayMenuOpener;
     std::unique_ptr<RootViewModel> m_popoverModel;
-    QPointer<SignInBackend> m_signInBackend;
-    QPointer<SignInCompletion> m_signInCompletion;
     std::unique_ptr<QQuickView> m_popover;
     std::unique_ptr<RootViewModel> m_mainWindowModel;
     std::unique_ptr<QQuickView> m_mainWindow;
@@ -183,5 +180,4 @@ private:
     bool m_refreshScheduled = false;
     std::optional<QString> m_lastLabel;
     std::optional<MenuBarIconTint> m_lastTint;
-    int m_iconUpdates = 0;
 };

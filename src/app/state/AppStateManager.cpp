@@ -70,11 +70,12 @@ AppStateManager::RestoreAuth AppStateManager::defaultRestoreAuth(KeychainService
     };
 }
 
-AppStateManager::ProbePermissions AppStateManager::defaultProbePermissions()
+AppStateManager::ProbePermissions
+AppStateManager::probePermissionsOf(PermissionService &permissions)
 {
-    return [] {
-        return PermissionService::hasScreenRecordingPermission() &&
-               PermissionService::hasInputMonitoringPermission();
+    return [&permissions] {
+        return permissions.hasScreenRecordingPermission() &&
+               permissions.hasInputMonitoringPermission();
     };
 }
 

@@ -20,6 +20,7 @@ class AlertPresenter;
 class Clock;
 class DelayScheduler;
 class KeychainService;
+class PermissionService;
 class RemoteConfigSource;
 class TrackingEngineControl;
 
@@ -69,8 +70,8 @@ public:
     // Credentials exist when the keyring, once it has answered, holds tokens of a finished
     // sign-in, one whose company address is known; the tokens of one left unfinished are deleted.
     static RestoreAuth defaultRestoreAuth(KeychainService &tokens, bool companyAddressKnown);
-    // Screen capture possible, then Input Monitoring granted.
-    static ProbePermissions defaultProbePermissions();
+    // Screen capture possible, then Input Monitoring granted, as the service finds them.
+    static ProbePermissions probePermissionsOf(PermissionService &permissions);
 
     // Starts the restore at once.
     explicit AppStateManager(Dependencies dependencies, QObject *parent = nullptr);

@@ -5,22 +5,22 @@
 
 ForceUpdateResponder::ForceUpdateResponder(AppStateManager &state, TrackingEngineControl &engine,
                                            WindowHooks hooks)
-    : m_state(&state)
+    : m_state(state)
     , m_engine(engine)
     , m_hooks(std::move(hooks))
 {}
 
 bool ForceUpdateResponder::operator()(bool force, bool shouldSurface) const
 {
-    if (!m_state || !force)
+    if (!force)
         return false;
     m_engine.handleForceUpdateRequired();
     if (!shouldSurface)
         return false;
     if (m_hooks.activateApplication)
         m_hooks.activateApplication();
-    if (m_state->surfaceMainWindowAction) {
-        m_state->surfaceMainWindowAction();
+    if (m_state.surfaceMainWindowAction) {
+        m_state.surfaceMainWindowAction();
         return true;
     }
     return m_hooks.raiseFirstMainWindow && m_hooks.raiseFirstMainWindow();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QPointer>
-
 #include <functional>
 
 class AppStateManager;
@@ -21,7 +19,7 @@ public:
         std::function<bool()> raiseFirstMainWindow;
     };
 
-    // The engine outlives the responder; the state may not, and is then left alone.
+    // The state holds the responder, and the engine outlives it.
     ForceUpdateResponder(AppStateManager &state, TrackingEngineControl &engine, WindowHooks hooks);
 
     // Whether the update screen was brought forward.
@@ -31,7 +29,7 @@ public:
     static void install(AppStateManager &state, TrackingEngineControl &engine, WindowHooks hooks);
 
 private:
-    QPointer<AppStateManager> m_state;
+    AppStateManager &m_state;
     TrackingEngineControl &m_engine;
     WindowHooks m_hooks;
 };

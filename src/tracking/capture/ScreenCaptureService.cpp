@@ -28,7 +28,7 @@ QString safeDomainFolderName(const QString &domainKey)
 ScreenCaptureService::ScreenCaptureService(Dependencies dependencies)
     : m_deps(std::move(dependencies))
     , m_clock(m_deps.clock ? *m_deps.clock : systemClock())
-    , m_clockRunsWithTheWait(&m_clock == &systemClock())
+    , m_clockRunsWithTheWait(m_clock.pacesWaits())
     , m_encoder(std::make_unique<JpegEncoder>())
     , m_sink(std::make_unique<JpegBandSink>(*m_encoder, maxCaptureDimension, jpegQuality))
 {
@@ -202,9 +202,8 @@ void ScreenCaptureService::run()
             m_wake.wait(lock);
             continue;
         }
-        // The system's clock runs at the wait's pace; a suspend, the one time the two part,
-        // restarts the schedule. Another clock may be moved by hand, so it is looked at again
-        // every second.
+        // A clock that paces the wait is waited on to the capture; a suspend, the one time the
+        // two part, restarts the schedule. Another clock is looked at again every second.
         const double longestWait = m_clockRunsWithTheWait ? m_intervalSeconds : 1.0;
         const double wait = std::clamp(*m_nextCaptureAt - now, 0.001, longestWait);
         m_wake.wait_for(lock, std::chrono::duration<double>(wait));

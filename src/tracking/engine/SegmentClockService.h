@@ -4,7 +4,6 @@
 #include "tracking/model/SegmentUtils.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QTimeZone>
 
 #include <chrono>
@@ -110,7 +109,7 @@ private:
     bool hasCountsSinceOpen() const { return m_counters != m_countersAtOpen; }
     void writeOpenSegment();
 
-    QPointer<SessionManager> m_sessionManager;
+    SessionManager &m_sessionManager;
     SQLiteStore &m_store;
     const SettingsStore &m_settings;
     const Clock &m_clock;

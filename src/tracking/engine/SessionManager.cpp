@@ -14,10 +14,13 @@
 
 #include <QSet>
 
-SessionManager::PermissionChecks SessionManager::PermissionChecks::system()
+SessionManager::PermissionChecks
+SessionManager::PermissionChecks::of(PermissionService &permissions)
 {
-    return PermissionChecks{&PermissionService::hasScreenRecordingPermission,
-                            &PermissionService::hasInputMonitoringPermission};
+    return PermissionChecks{[&permissions] { return permissions.hasScreenRecordingPermission(); },
+                            [&permissions] {
+                                return permissions.hasInputMonitoringPermission();
+                            }};
 }
 
 SessionManager::SessionManager(Dependencies dependencies, QObject *parent)

@@ -25,6 +25,7 @@ class ActivityTracker;
 class Clock;
 class DomainStorage;
 class IdleDetector;
+class PermissionService;
 class SQLiteStore;
 class ScreenCaptureService;
 class SettingsStore;
@@ -94,8 +95,8 @@ public:
         std::function<bool()> canCaptureScreen;
         std::function<bool()> canMonitorInput;
 
-        // The system's checks (the platform's permission service).
-        static PermissionChecks system();
+        // The checks of the platform's permission service.
+        static PermissionChecks of(PermissionService &permissions);
     };
 
     struct Dependencies

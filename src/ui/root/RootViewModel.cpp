@@ -4,7 +4,6 @@
 #include "foundation/Clock.h"
 #include "foundation/RandomSource.h"
 #include "platform/PermissionChanges.h"
-#include "platform/PermissionService.h"
 #include "tracking/engine/SessionManager.h"
 #include "ui/design/WD.h"
 #include "ui/root/RelativeDate.h"
@@ -49,17 +48,19 @@ QCoro::Task<> probePermissionsAfterRestore(QPointer<AppStateManager> appState)
 
 RootViewModel::RootViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , m_appState(&dependencies.appState)
-    , m_sessionManager(&dependencies.sessionManager)
+    , m_appState(dependencies.appState)
+    , m_sessionManager(dependencies.sessionManager)
     , m_random(dependencies.random)
     , m_showOpenAppButton(dependencies.showOpenAppButton)
     , m_shouldRunInitialLoad(dependencies.shouldRunInitialLoad)
     , m_fallbackOpenMainWindow(std::move(dependencies.fallbackOpenMainWindow))
     , m_clock(dependencies.clock != nullptr ? *dependencies.clock : systemClock())
     , m_screens(dependencies.screens)
+    , m_permissionRows(dependencies.screens.permissions)
+    , m_banners(dependencies.appState, dependencies.sessionManager)
 {
-    AppStateManager *state = m_appState.data();
-    SessionManager *engine = m_sessionManager.data();
+    AppStateManager *state = &m_appState;
+    SessionManager *engine = &m_sessionManager;
     m_route =
         routeFor(state->isRestoringSession(), state->isAuthenticated(), state->forceClientUpdate());
     m_mainContent = mainContentFor(state->hasRequiredPermissions(), engine->hasInterruptedSession(),
@@ -77,15 +78,7 @@ RootViewModel::RootViewModel(Dependencies dependencies, QObject *parent)
             &RootViewModel::updateMainContent);
     connect(engine, &SessionManager::interruptedSessionChanged, this,
             &RootViewModel::interruptedSessionChanged);
-    connect(engine, &SessionManager::screenRecordingPermissionLostChanged, this,
-            &RootViewModel::screenRecordingPermissionLostChanged);
-    connect(engine, &SessionManager::crossDayAutoCompletedProjectChanged, this,
-            &RootViewModel::crossDayProjectChanged);
     connect(state, &AppStateManager::forceUpdateChanged, this, &RootViewModel::forceUpdateChanged);
-    connect(&state->keyringNotice(), &KeyringNotice::textChanged, this,
-            &RootViewModel::keyringNoticeChanged);
-    connect(&state->localDataAlerts(), &LocalDataAlerts::cannotSaveChanged, this,
-            &RootViewModel::cannotSaveLocalDataChanged);
     connect(state, &AppStateManager::authRestoreIsSlowChanged, this,
             &RootViewModel::authRestoreIsSlowChanged);
     connect(state, &AppStateManager::pendingMainTabChanged, this, &RootViewModel::takePendingTab);
@@ -181,23 +174,19 @@ QVariantList RootViewModel::tabItems() const
 
 int RootViewModel::contentHeight() const
 {
-    return contentHeightFor(m_route, m_appState && m_appState->hasRequiredPermissions());
+    return contentHeightFor(m_route, m_appState.hasRequiredPermissions());
 }
 
 QString RootViewModel::statusLabel() const
 {
-    if (!m_sessionManager)
-        return statusLabelFor(false, false, false, false);
-    return statusLabelFor(m_sessionManager->isTracking(), m_sessionManager->needsIdleDecision(),
-                          m_sessionManager->isIdle(), m_sessionManager->isPaused());
+    return statusLabelFor(m_sessionManager.isTracking(), m_sessionManager.needsIdleDecision(),
+                          m_sessionManager.isIdle(), m_sessionManager.isPaused());
 }
 
 RootViewModel::StatusTone RootViewModel::statusTone() const
 {
-    if (!m_sessionManager)
-        return StatusTone::Brand;
-    return statusToneFor(m_sessionManager->isTracking(), m_sessionManager->isPaused(),
-                         m_sessionManager->isIdle());
+    return statusToneFor(m_sessionManager.isTracking(), m_sessionManager.isPaused(),
+                         m_sessionManager.isIdle());
 }
 
 QColor RootViewModel::statusColor() const
@@ -215,24 +204,22 @@ QColor RootViewModel::statusColor() const
 
 bool RootViewModel::glow() const
 {
-    return m_sessionManager && m_sessionManager->isTracking() && !m_sessionManager->isPaused();
+    return m_sessionManager.isTracking() && !m_sessionManager.isPaused();
 }
 
 bool RootViewModel::isTracking() const
 {
-    return m_sessionManager && m_sessionManager->isTracking();
+    return m_sessionManager.isTracking();
 }
 
 bool RootViewModel::authRestoreIsSlow() const
 {
-    return m_appState && m_appState->authRestoreIsSlow();
+    return m_appState.authRestoreIsSlow();
 }
 
 QString RootViewModel::forceUpdateLatestVersion() const
 {
-    if (!m_appState)
-        return {};
-    return m_appState->forceUpdateLatestVersion().value_or(QString());
+    return m_appState.forceUpdateLatestVersion().value_or(QString());
 }
 
 bool RootViewModel::isOpenableDownloadUrl(const std::optional<QUrl> &url)
@@ -245,68 +232,25 @@ bool RootViewModel::isOpenableDownloadUrl(const std::optional<QUrl> &url)
 
 bool RootViewModel::hasDownloadLink() const
 {
-    return m_appState && isOpenableDownloadUrl(m_appState->forceUpdateDownloadURL());
+    return isOpenableDownloadUrl(m_appState.forceUpdateDownloadURL());
 }
 
 QString RootViewModel::interruptedProjectName() const
 {
-    if (!m_sessionManager || !m_sessionManager->interruptedSession())
+    if (!m_sessionManager.interruptedSession())
         return {};
-    return m_sessionManager->interruptedSession()->projectName;
+    return m_sessionManager.interruptedSession()->projectName;
 }
 
 QString RootViewModel::interruptedStartedText() const
 {
-    if (!m_sessionManager || !m_sessionManager->interruptedSession())
+    if (!m_sessionManager.interruptedSession())
         return {};
-    const Session &session = *m_sessionManager->interruptedSession();
+    const Session &session = *m_sessionManager.interruptedSession();
     std::optional<Timestamp> start;
     if (!session.intervals.isEmpty())
         start = session.intervals.constFirst().startedAt;
     return QStringLiteral("Started ") + RelativeDate::text(start, m_clock.now());
-}
-
-QString RootViewModel::keyringNotice() const
-{
-    return m_appState ? m_appState->keyringNotice().text() : QString();
-}
-
-void RootViewModel::dismissKeyringNotice()
-{
-    if (m_appState)
-        m_appState->keyringNotice().dismiss();
-}
-
-bool RootViewModel::cannotSaveLocalData() const
-{
-    return m_appState && m_appState->localDataAlerts().cannotSave();
-}
-
-QString RootViewModel::cannotSaveTitle()
-{
-    return LocalDataAlerts::cannotSaveMessage();
-}
-
-QString RootViewModel::cannotSaveText() const
-{
-    return m_appState ? m_appState->localDataAlerts().cannotSaveText() : QString();
-}
-
-bool RootViewModel::screenRecordingPermissionLost() const
-{
-    return m_sessionManager && m_sessionManager->screenRecordingPermissionLost();
-}
-
-bool RootViewModel::hasCrossDayProject() const
-{
-    return m_sessionManager && m_sessionManager->crossDayAutoCompletedProject().has_value();
-}
-
-QString RootViewModel::crossDayProjectName() const
-{
-    if (!hasCrossDayProject())
-        return {};
-    return m_sessionManager->crossDayAutoCompletedProject()->name;
 }
 
 void RootViewModel::selectTab(int tab)
@@ -323,8 +267,8 @@ void RootViewModel::selectTab(int tab)
 
 void RootViewModel::openMainWindow()
 {
-    if (m_appState && m_appState->surfaceMainWindowAction) {
-        m_appState->surfaceMainWindowAction();
+    if (m_appState.surfaceMainWindowAction) {
+        m_appState.surfaceMainWindowAction();
         return;
     }
     if (m_fallbackOpenMainWindow)
@@ -333,8 +277,7 @@ void RootViewModel::openMainWindow()
 
 void RootViewModel::abandonRestore()
 {
-    if (m_appState)
-        m_appState->abandonAuthRestore();
+    m_appState.abandonAuthRestore();
 }
 
 bool RootViewModel::openDownloadPage()
@@ -342,53 +285,19 @@ bool RootViewModel::openDownloadPage()
     // Any other scheme could start a local program or open a file: treated as no link at all.
     if (!hasDownloadLink())
         return false;
-    return QDesktopServices::openUrl(*m_appState->forceUpdateDownloadURL());
-}
-
-void RootViewModel::refreshPermissionRows()
-{
-    const bool screen = PermissionService::hasScreenRecordingPermission();
-    const bool input = PermissionService::hasInputMonitoringPermission();
-    m_screenRecordingGranted = screen;
-    m_inputMonitoringGranted = input;
-    // The advice may change while the grants stay as they were.
-    Q_EMIT permissionRowsChanged();
+    return QDesktopServices::openUrl(*m_appState.forceUpdateDownloadURL());
 }
 
 void RootViewModel::checkPermissionsAgain()
 {
-    refreshPermissionRows();
-    if (!m_appState)
-        return;
-    const auto &probe = m_appState->probePermissions();
-    m_appState->setHasRequiredPermissions(probe ? probe() : false);
+    m_permissionRows.refresh();
+    const auto &probe = m_appState.probePermissions();
+    m_appState.setHasRequiredPermissions(probe ? probe() : false);
 }
 
 void RootViewModel::resumeInterruptedSession()
 {
-    if (m_sessionManager)
-        m_sessionManager->resumeInterruptedSession();
-}
-
-void RootViewModel::dismissScreenRecordingBanner()
-{
-    if (m_sessionManager)
-        m_sessionManager->setScreenRecordingPermissionLost(false);
-}
-
-void RootViewModel::startNewSessionAfterMidnight()
-{
-    if (!m_sessionManager || !m_sessionManager->crossDayAutoCompletedProject())
-        return;
-    const RemoteProject project = *m_sessionManager->crossDayAutoCompletedProject();
-    m_sessionManager->clearCrossDayAutoCompletedProject();
-    m_sessionManager->startTracking(project);
-}
-
-void RootViewModel::dismissCrossDayBanner()
-{
-    if (m_sessionManager)
-        m_sessionManager->clearCrossDayAutoCompletedProject();
+    m_sessionManager.resumeInterruptedSession();
 }
 
 void RootViewModel::appeared()
@@ -401,10 +310,8 @@ void RootViewModel::appeared()
 
 void RootViewModel::runInitialLoad()
 {
-    if (!m_appState || !m_sessionManager)
-        return;
-    m_sessionManager->applyConfig(m_appState->remoteConfig());
-    probePermissionsAfterRestore(m_appState);
+    m_sessionManager.applyConfig(m_appState.remoteConfig());
+    probePermissionsAfterRestore(&m_appState);
 }
 
 void RootViewModel::rotateMotivationalPhrase()
@@ -425,10 +332,8 @@ int RootViewModel::randomPhraseIndex() const
 
 void RootViewModel::updateRoute()
 {
-    if (!m_appState)
-        return;
-    const Route next = routeFor(m_appState->isRestoringSession(), m_appState->isAuthenticated(),
-                                m_appState->forceClientUpdate());
+    const Route next = routeFor(m_appState.isRestoringSession(), m_appState.isAuthenticated(),
+                                m_appState.forceClientUpdate());
     // The height depends on the permissions too, so it is announced on every change.
     if (next != m_route) {
         m_route = next;
@@ -439,10 +344,8 @@ void RootViewModel::updateRoute()
 
 void RootViewModel::updateMainContent()
 {
-    if (!m_appState || !m_sessionManager)
-        return;
-    const MainContent next = mainContentFor(m_appState->hasRequiredPermissions(),
-                                            m_sessionManager->hasInterruptedSession(), m_activeTab);
+    const MainContent next = mainContentFor(m_appState.hasRequiredPermissions(),
+                                            m_sessionManager.hasInterruptedSession(), m_activeTab);
     if (next == m_mainContent)
         return;
     m_mainContent = next;
@@ -451,21 +354,14 @@ void RootViewModel::updateMainContent()
 
 void RootViewModel::takePendingTab()
 {
-    if (!m_appState || !m_appState->pendingMainTab())
+    if (!m_appState.pendingMainTab())
         return;
-    const MainTab tab = *m_appState->pendingMainTab();
+    const MainTab tab = *m_appState.pendingMainTab();
     selectTab(static_cast<int>(tab));
     // Cleared once every root has seen the request (the popover and the main window both
     // listen), so a second identical request is a change again.
-    QTimer::singleShot(0, m_appState.data(), [state = m_appState, tab] {
-        if (state && state->pendingMainTab() == tab)
+    QTimer::singleShot(0, &m_appState, [state = &m_appState, tab] {
+        if (state->pendingMainTab() == tab)
             state->setPendingMainTab(std::nullopt);
     });
-}
-
-void RootViewModel::setSignIn(SignInBackend *backend, SignInCompletion *completion)
-{
-    m_signInBackend = backend;
-    m_signInCompletion = completion;
-    Q_EMIT signInChanged();
 }

@@ -1,18 +1,12 @@
 #pragma once
 
 #include "app/state/MainTab.h"
-#include "platform/PermissionService.h"
-#include "ui/reports/ScreenshotsServices.h"
-#include "ui/reports/SummaryServices.h"
+#include "ui/root/Banners.h"
 #include "ui/root/ScreenServices.h"
-#include "ui/settings/SettingsServices.h"
-#include "ui/signin/SignInBackend.h"
-#include "ui/signin/SignInCompletion.h"
-#include "ui/tracker/TrackerServices.h"
+#include "ui/settings/PermissionRows.h"
 
 #include <QColor>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -25,6 +19,11 @@ class AppStateManager;
 class Clock;
 class RandomSource;
 class SessionManager;
+class ScreenshotsServices;
+class SettingsServices;
+class SignInServices;
+class SummaryServices;
+class TrackerServices;
 
 // Every decision of the tracker's root view: which layout shows (restoring the sign-in, signed
 // out, forced update, signed in), what the signed-in content is, the selected tab, the header's
@@ -33,6 +32,11 @@ class SessionManager;
 class RootViewModel : public QObject
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("ui/reports/ScreenshotsServices.h")
+    Q_MOC_INCLUDE("ui/reports/SummaryServices.h")
+    Q_MOC_INCLUDE("ui/settings/SettingsServices.h")
+    Q_MOC_INCLUDE("ui/signin/SignInServices.h")
+    Q_MOC_INCLUDE("ui/tracker/TrackerServices.h")
     QML_ELEMENT
     QML_UNCREATABLE("The shell creates the root view's model")
     Q_PROPERTY(Route route READ route NOTIFY routeChanged)
@@ -51,41 +55,20 @@ class RootViewModel : public QObject
     Q_PROPERTY(
         QString forceUpdateLatestVersion READ forceUpdateLatestVersion NOTIFY forceUpdateChanged)
     Q_PROPERTY(bool hasDownloadLink READ hasDownloadLink NOTIFY forceUpdateChanged)
-    // What the sign-in screen is handed: the service it calls and the completion that outlives it.
-    Q_PROPERTY(SignInBackend *signInBackend READ signInBackend NOTIFY signInChanged)
-    Q_PROPERTY(SignInCompletion *signInCompletion READ signInCompletion NOTIFY signInChanged)
     Q_PROPERTY(int motivationalPhraseIndex READ motivationalPhraseIndex NOTIFY
                    motivationalPhraseIndexChanged)
-    Q_PROPERTY(bool screenRecordingGranted READ screenRecordingGranted NOTIFY permissionRowsChanged)
-    Q_PROPERTY(bool inputMonitoringGranted READ inputMonitoringGranted NOTIFY permissionRowsChanged)
-    // What to change about a missing permission on this session, and whether the screen grant
-    // can be asked for from here (the desktop's screen-sharing dialog on Wayland); both follow
-    // what the last check found out.
-    Q_PROPERTY(
-        QString screenRecordingAdvice READ screenRecordingAdvice NOTIFY permissionRowsChanged)
-    Q_PROPERTY(
-        QString inputMonitoringAdvice READ inputMonitoringAdvice NOTIFY permissionRowsChanged)
-    Q_PROPERTY(
-        bool canAskForScreenRecording READ canAskForScreenRecording NOTIFY permissionRowsChanged)
-    Q_PROPERTY(QString screenCaptureLostText READ screenCaptureLostText CONSTANT)
+    // The permissions screen's rows.
+    Q_PROPERTY(PermissionRows *permissionRows READ permissionRows CONSTANT)
     Q_PROPERTY(
         QString interruptedProjectName READ interruptedProjectName NOTIFY interruptedSessionChanged)
     Q_PROPERTY(
         QString interruptedStartedText READ interruptedStartedText NOTIFY interruptedSessionChanged)
-    Q_PROPERTY(bool screenRecordingPermissionLost READ screenRecordingPermissionLost NOTIFY
-                   screenRecordingPermissionLostChanged)
-    Q_PROPERTY(bool hasCrossDayProject READ hasCrossDayProject NOTIFY crossDayProjectChanged)
-    Q_PROPERTY(QString crossDayProjectName READ crossDayProjectName NOTIFY crossDayProjectChanged)
-    // A line about the keyring's trouble with the sign-in; empty while there is none.
-    Q_PROPERTY(QString keyringNotice READ keyringNotice NOTIFY keyringNoticeChanged)
-    // The banner of writes that do not land, while they do not.
-    Q_PROPERTY(bool cannotSaveLocalData READ cannotSaveLocalData NOTIFY cannotSaveLocalDataChanged)
-    Q_PROPERTY(QString cannotSaveTitle READ cannotSaveTitle CONSTANT)
-    Q_PROPERTY(QString cannotSaveText READ cannotSaveText NOTIFY cannotSaveLocalDataChanged)
+    Q_PROPERTY(Banners *banners READ banners CONSTANT)
     Q_PROPERTY(TrackerServices *trackerServices READ trackerServices CONSTANT)
     Q_PROPERTY(SummaryServices *summaryServices READ summaryServices CONSTANT)
     Q_PROPERTY(ScreenshotsServices *screenshotsServices READ screenshotsServices CONSTANT)
     Q_PROPERTY(SettingsServices *settingsServices READ settingsServices CONSTANT)
+    Q_PROPERTY(SignInServices *signInServices READ signInServices CONSTANT)
 
 public:
     enum class Route
@@ -166,33 +149,15 @@ public:
     bool hasDownloadLink() const;
     int motivationalPhraseIndex() const { return m_motivationalPhraseIndex; }
     bool didRunInitialLoad() const { return m_didRunInitialLoad; }
-    bool screenRecordingGranted() const { return m_screenRecordingGranted; }
-    bool inputMonitoringGranted() const { return m_inputMonitoringGranted; }
-    static QString screenRecordingAdvice() { return PermissionService::screenRecordingAdvice(); }
-    static QString inputMonitoringAdvice() { return PermissionService::inputMonitoringAdvice(); }
-    static bool canAskForScreenRecording() { return PermissionService::canAskForScreenRecording(); }
-    // "Open" on the screen recording row: the desktop's dialog; "Check Again" reads the answer.
-    Q_INVOKABLE static bool askForScreenRecording()
-    {
-        return PermissionService::openScreenRecordingSettings();
-    }
-    static QString screenCaptureLostText() { return PermissionService::screenCaptureLostText(); }
+    PermissionRows *permissionRows() { return &m_permissionRows; }
+    Banners *banners() { return &m_banners; }
     QString interruptedProjectName() const;
     QString interruptedStartedText() const;
-    bool screenRecordingPermissionLost() const;
-    bool hasCrossDayProject() const;
-    QString crossDayProjectName() const;
-    QString keyringNotice() const;
-    bool cannotSaveLocalData() const;
-    static QString cannotSaveTitle();
-    QString cannotSaveText() const;
     TrackerServices *trackerServices() const { return &m_screens.tracker; }
     SummaryServices *summaryServices() const { return &m_screens.summary; }
     ScreenshotsServices *screenshotsServices() const { return &m_screens.screenshots; }
     SettingsServices *settingsServices() const { return &m_screens.settings; }
-    SignInBackend *signInBackend() const { return m_signInBackend; }
-    SignInCompletion *signInCompletion() const { return m_signInCompletion; }
-    void setSignIn(SignInBackend *backend, SignInCompletion *completion);
+    SignInServices *signInServices() const { return &m_screens.signIn; }
 
     // The tab bar's choice.
     Q_INVOKABLE void selectTab(int tab);
@@ -205,26 +170,14 @@ public:
     Q_INVOKABLE bool openDownloadPage();
     // The view is on screen; the main window's model then runs its first load, once.
     Q_INVOKABLE void appeared();
-    // The permission rows check again each time the permissions screen is shown.
-    Q_INVOKABLE void refreshPermissionRows();
     // "Check Again": the rows and the application state's verdict, which may route on.
     Q_INVOKABLE void checkPermissionsAgain();
     // "Resume" on the unfinished-session card.
     Q_INVOKABLE void resumeInterruptedSession();
-    // "Dismiss" on the screen-capture banner; the engine remembers it across launches.
-    Q_INVOKABLE void dismissScreenRecordingBanner();
-    // "Start new session" on the crossed-midnight banner: the banner goes first, so a refused
-    // start does not bring it back.
-    Q_INVOKABLE void startNewSessionAfterMidnight();
-    // "Later" on the crossed-midnight banner.
-    Q_INVOKABLE void dismissCrossDayBanner();
-    // The close button of the keyring's line.
-    Q_INVOKABLE void dismissKeyringNotice();
     // One tick of the phrase rotation (the timer calls it every ten minutes).
     void rotateMotivationalPhrase();
 
 Q_SIGNALS:
-    void signInChanged();
     void routeChanged();
     void contentHeightChanged();
     void forceUpdateChanged();
@@ -233,12 +186,7 @@ Q_SIGNALS:
     void statusChanged();
     void authRestoreIsSlowChanged();
     void motivationalPhraseIndexChanged();
-    void permissionRowsChanged();
     void interruptedSessionChanged();
-    void screenRecordingPermissionLostChanged();
-    void crossDayProjectChanged();
-    void keyringNoticeChanged();
-    void cannotSaveLocalDataChanged();
 
 private:
     void updateRoute();
@@ -247,8 +195,8 @@ private:
     void runInitialLoad();
     int randomPhraseIndex() const;
 
-    QPointer<AppStateManager> m_appState;
-    QPointer<SessionManager> m_sessionManager;
+    AppStateManager &m_appState;
+    SessionManager &m_sessionManager;
     RandomSource &m_random;
     const bool m_showOpenAppButton;
     const bool m_shouldRunInitialLoad;
@@ -261,9 +209,7 @@ private:
     MainTab m_activeTab = MainTab::Tracker;
     bool m_didRunInitialLoad = false;
     int m_motivationalPhraseIndex = 0;
-    bool m_screenRecordingGranted = false;
-    bool m_inputMonitoringGranted = false;
+    PermissionRows m_permissionRows;
+    Banners m_banners;
     QTimer m_phraseRotation;
-    QPointer<SignInBackend> m_signInBackend;
-    QPointer<SignInCompletion> m_signInCompletion;
 };

@@ -12,6 +12,7 @@ SettingsServices::SettingsServices(Dependencies dependencies, QObject *parent)
     , m_domainStorage(dependencies.domainStorage)
     , m_random(dependencies.random)
     , m_logout(dependencies.logout)
+    , m_permissions(dependencies.permissions)
 {}
 
 SettingsViewModel *SettingsServices::createViewModel(QObject *view)

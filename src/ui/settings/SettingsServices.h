@@ -8,6 +8,7 @@
 class AppStateManager;
 class DomainStorage;
 class LogoutCompletion;
+class PermissionService;
 class RandomSource;
 class SessionManager;
 class SettingsStore;
@@ -34,6 +35,8 @@ public:
         const DomainStorage &domainStorage;
         RandomSource &random;
         LogoutCompletion &logout;
+        // The permission rows' checks.
+        PermissionService &permissions;
     };
 
     explicit SettingsServices(Dependencies dependencies, QObject *parent = nullptr);
@@ -45,6 +48,7 @@ public:
     const DomainStorage &domainStorage() const { return m_domainStorage; }
     RandomSource &random() const { return m_random; }
     LogoutCompletion &logout() const { return m_logout; }
+    PermissionService &permissions() const { return m_permissions; }
 
     // The tab's view model over these services, owned by the view that shows it.
     Q_INVOKABLE SettingsViewModel *createViewModel(QObject *view);
@@ -57,4 +61,5 @@ private:
     const DomainStorage &m_domainStorage;
     RandomSource &m_random;
     LogoutCompletion &m_logout;
+    PermissionService &m_permissions;
 };

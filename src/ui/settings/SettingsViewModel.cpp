@@ -6,7 +6,6 @@
 #include "app/state/AppVersion.h"
 #include "foundation/SettingsStore.h"
 #include "platform/PermissionChanges.h"
-#include "platform/PermissionService.h"
 #include "tracking/engine/SessionManager.h"
 #include "ui/design/ThemeManager.h"
 #include "ui/design/WDPalette.h"
@@ -32,6 +31,7 @@ std::optional<QString> trimmedText(const std::optional<QString> &text)
 SettingsViewModel::SettingsViewModel(SettingsServices &services, QObject *parent)
     : QObject(parent)
     , m_services(services)
+    , m_permissionRows(services.permissions())
 {
     // The desktop's answer to "Open" arrives later, on its own.
     connect(&PermissionChanges::instance(), &PermissionChanges::changed, this,
@@ -119,7 +119,7 @@ bool SettingsViewModel::checkUpdateEnabled() const
 
 void SettingsViewModel::appeared()
 {
-    probeRows();
+    m_permissionRows.refresh();
     // A header that comes into view with the names greets by itself; one already shown anew.
     const bool headerWasShown = showAccountHeader();
     readAccount();
@@ -128,16 +128,6 @@ void SettingsViewModel::appeared()
 }
 
 // --- Permissions ---
-
-void SettingsViewModel::probeRows()
-{
-    const bool screen = PermissionService::hasScreenRecordingPermission();
-    const bool input = PermissionService::hasInputMonitoringPermission();
-    m_screenRecordingGranted = screen;
-    m_inputMonitoringGranted = input;
-    // The advice may change while the grants stay as they were.
-    Q_EMIT permissionsChanged();
-}
 
 void SettingsViewModel::probeRequiredPermissions()
 {
@@ -148,7 +138,7 @@ void SettingsViewModel::probeRequiredPermissions()
 
 void SettingsViewModel::refreshPermissions()
 {
-    probeRows();
+    m_permissionRows.refresh();
     probeRequiredPermissions();
 }
 

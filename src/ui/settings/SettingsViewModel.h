@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PermissionService.h"
+#include "ui/settings/PermissionRows.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -21,14 +21,7 @@ class SettingsViewModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("The settings' services make their view model")
 
-    Q_PROPERTY(bool screenRecordingGranted READ screenRecordingGranted NOTIFY permissionsChanged)
-    Q_PROPERTY(bool inputMonitoringGranted READ inputMonitoringGranted NOTIFY permissionsChanged)
-    // What to change about a missing permission on this session, and whether the screen grant
-    // can be asked for from here (the desktop's screen-sharing dialog on Wayland).
-    Q_PROPERTY(QString screenRecordingAdvice READ screenRecordingAdvice NOTIFY permissionsChanged)
-    Q_PROPERTY(QString inputMonitoringAdvice READ inputMonitoringAdvice NOTIFY permissionsChanged)
-    Q_PROPERTY(
-        bool canAskForScreenRecording READ canAskForScreenRecording NOTIFY permissionsChanged)
+    Q_PROPERTY(PermissionRows *permissionRows READ permissionRows CONSTANT)
 
     Q_PROPERTY(bool showAccountHeader READ showAccountHeader NOTIFY accountChanged)
     Q_PROPERTY(bool hasUserName READ hasUserName NOTIFY accountChanged)
@@ -63,16 +56,7 @@ public:
     // Columns of the palette grid: as many of at least 46 wide, 10 apart, as the width holds.
     Q_INVOKABLE static int swatchColumns(double width);
 
-    bool screenRecordingGranted() const { return m_screenRecordingGranted; }
-    bool inputMonitoringGranted() const { return m_inputMonitoringGranted; }
-    static QString screenRecordingAdvice() { return PermissionService::screenRecordingAdvice(); }
-    static QString inputMonitoringAdvice() { return PermissionService::inputMonitoringAdvice(); }
-    static bool canAskForScreenRecording() { return PermissionService::canAskForScreenRecording(); }
-    // "Open" on the screen recording row: the desktop's dialog; "Check Again" reads the answer.
-    Q_INVOKABLE static bool askForScreenRecording()
-    {
-        return PermissionService::openScreenRecordingSettings();
-    }
+    PermissionRows *permissionRows() { return &m_permissionRows; }
 
     bool showAccountHeader() const { return hasUserName() || hasCompanyName(); }
     bool hasUserName() const { return m_userName.has_value(); }
@@ -100,7 +84,7 @@ public:
     Q_INVOKABLE void appeared();
     // The window came to the front or was shown again: a grant made meanwhile in another window
     // (the desktop's screen-sharing dialog) shows in the rows.
-    Q_INVOKABLE void windowCameForward() { probeRows(); }
+    Q_INVOKABLE void windowCameForward() { m_permissionRows.refresh(); }
     // "Refresh Permissions": the rows and the application's permission state probed again.
     Q_INVOKABLE void refreshPermissions();
 
@@ -117,7 +101,6 @@ public:
     Q_INVOKABLE void checkForUpdate();
 
 Q_SIGNALS:
-    void permissionsChanged();
     void accountChanged();
     void logoutStateChanged();
     void selectedPaletteIdChanged();
@@ -128,14 +111,12 @@ private:
     static bool setFlag(bool &flag, bool value);
     void readAccount();
     void drawGreeting();
-    void probeRows();
     void probeRequiredPermissions();
     QCoro::Task<> runLogout();
     QCoro::Task<> runUpdateCheck();
 
     SettingsServices &m_services;
-    bool m_screenRecordingGranted = false;
-    bool m_inputMonitoringGranted = false;
+    PermissionRows m_permissionRows;
     QString m_greeting = QStringLiteral("Hello");
     std::optional<QString> m_userName;
     std::optional<QString> m_companyName;

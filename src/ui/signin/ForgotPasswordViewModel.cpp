@@ -4,24 +4,18 @@
 #include "ui/signin/EmailValidation.h"
 #include "ui/signin/SignInBackend.h"
 
-ForgotPasswordViewModel::ForgotPasswordViewModel(QObject *parent)
-    : ForgotPasswordViewModel(systemDelayScheduler(), parent)
+ForgotPasswordViewModel::ForgotPasswordViewModel(SignInBackend &backend, QObject *parent)
+    : ForgotPasswordViewModel(backend, systemDelayScheduler(), parent)
 {}
 
-ForgotPasswordViewModel::ForgotPasswordViewModel(DelayScheduler &scheduler, QObject *parent)
+ForgotPasswordViewModel::ForgotPasswordViewModel(SignInBackend &backend, DelayScheduler &scheduler,
+                                                 QObject *parent)
     : QObject(parent)
+    , m_backend(backend)
     , m_countdown(scheduler)
 {
     connect(&m_countdown, &ResendCountdown::secondsChanged, this,
             &ForgotPasswordViewModel::stateChanged);
-}
-
-void ForgotPasswordViewModel::setBackend(SignInBackend *backend)
-{
-    if (m_backend == backend)
-        return;
-    m_backend = backend;
-    Q_EMIT backendChanged();
 }
 
 void ForgotPasswordViewModel::setEmail(const QString &email)
@@ -68,15 +62,11 @@ QCoro::Task<> ForgotPasswordViewModel::send(QString address)
 {
     QPointer<ForgotPasswordViewModel> self(this);
     bool succeeded = false;
-    if (QPointer<SignInBackend> backend = m_backend) {
-        try {
-            co_await backend->requestPasswordRecovery(address);
-            succeeded = true;
-        } catch (...) {
-            // Whatever went wrong, the screen shows one sentence for it.
-        }
-    } else {
-        SignInBackend::reportNotSent("Password recovery request");
+    try {
+        co_await m_backend.requestPasswordRecovery(address);
+        succeeded = true;
+    } catch (...) {
+        // Whatever went wrong, the screen shows one sentence for it.
     }
     // The screen may have been left while the request was under way.
     if (self)

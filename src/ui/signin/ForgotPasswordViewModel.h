@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/signin/ResendCountdown.h"
-#include "ui/signin/SignInBackend.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,6 +10,7 @@
 #include <QCoroTask>
 
 class DelayScheduler;
+class SignInBackend;
 
 // The forgotten-password screen's decisions: whether the address may be sent, the one request
 // under way, the status line, and the minute before the button offers a second link.
@@ -18,7 +18,7 @@ class ForgotPasswordViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(SignInBackend *backend READ backend WRITE setBackend NOTIFY backendChanged)
+    QML_UNCREATABLE("The sign-in screen's model makes the recovery screen's model")
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(bool isEmailValid READ isEmailValid NOTIFY emailChanged)
     Q_PROPERTY(bool isSending READ isSending NOTIFY stateChanged)
@@ -30,11 +30,10 @@ class ForgotPasswordViewModel : public QObject
     Q_PROPERTY(QString sendButtonText READ sendButtonText NOTIFY stateChanged)
 
 public:
-    explicit ForgotPasswordViewModel(QObject *parent = nullptr);
-    explicit ForgotPasswordViewModel(DelayScheduler &scheduler, QObject *parent = nullptr);
+    explicit ForgotPasswordViewModel(SignInBackend &backend, QObject *parent = nullptr);
+    ForgotPasswordViewModel(SignInBackend &backend, DelayScheduler &scheduler,
+                            QObject *parent = nullptr);
 
-    SignInBackend *backend() const { return m_backend; }
-    void setBackend(SignInBackend *backend);
     QString email() const { return m_email; }
     // Every edit hides the status line; the countdown and the help box stay.
     void setEmail(const QString &email);
@@ -54,7 +53,6 @@ public:
     Q_INVOKABLE void sendResetLink();
 
 Q_SIGNALS:
-    void backendChanged();
     void emailChanged();
     void stateChanged();
 
@@ -62,7 +60,7 @@ private:
     QCoro::Task<> send(QString address);
     void finishSending(bool succeeded, const QString &address);
 
-    QPointer<SignInBackend> m_backend;
+    SignInBackend &m_backend;
     QString m_email;
     bool m_isSending = false;
     QString m_statusMessage;

@@ -2,6 +2,8 @@
 
 #include "foundation/Log.h"
 #include "ui/signin/EmailValidation.h"
+#include "ui/signin/ForgotPasswordViewModel.h"
+#include "ui/signin/SignInBackend.h"
 
 #include <QCoreApplication>
 #include <QTextBoundaryFinder>
@@ -32,9 +34,16 @@ const QString loginFailedMessage =
 
 } // namespace
 
-LoginViewModel::LoginViewModel(QObject *parent)
+LoginViewModel::LoginViewModel(SignInBackend &backend, SignInCompletion &completion,
+                               QObject *parent)
     : QObject(parent)
-{}
+    , m_backend(backend)
+    , m_completion(completion)
+    , m_email(completion.rememberedEmail().value_or(QString()))
+{
+    connect(&m_completion, &SignInCompletion::companyPickChanged, this,
+            &LoginViewModel::companyPickBusyChanged);
+}
 
 LoginViewModel::~LoginViewModel() = default;
 
@@ -73,31 +82,6 @@ QString LoginViewModel::clientValidationMessage(const QString &email, const QStr
 bool LoginViewModel::isLoginInProgress()
 {
     return s_loginInProgress;
-}
-
-void LoginViewModel::setBackend(SignInBackend *backend)
-{
-    if (m_backend == backend)
-        return;
-    m_backend = backend;
-    Q_EMIT backendChanged();
-}
-
-void LoginViewModel::setCompletion(SignInCompletion *completion)
-{
-    if (m_completion == completion)
-        return;
-    if (m_completion)
-        disconnect(m_completion, nullptr, this, nullptr);
-    m_completion = completion;
-    if (m_completion) {
-        connect(m_completion, &SignInCompletion::companyPickChanged, this,
-                &LoginViewModel::companyPickBusyChanged);
-        if (m_email.isEmpty())
-            setEmail(m_completion->rememberedEmail().value_or(QString()));
-    }
-    Q_EMIT completionChanged();
-    Q_EMIT companyPickBusyChanged();
 }
 
 void LoginViewModel::setEmail(const QString &email)
@@ -154,12 +138,12 @@ QVariantList LoginViewModel::companies() const
 
 QString LoginViewModel::lastCompanyEndpoint() const
 {
-    return m_completion ? m_completion->lastCompanyEndpoint().value_or(QString()) : QString();
+    return m_completion.lastCompanyEndpoint().value_or(QString());
 }
 
 bool LoginViewModel::companyPickBusy() const
 {
-    return m_completion && m_completion->isApplyingCompany();
+    return m_completion.isApplyingCompany();
 }
 
 void LoginViewModel::performLogin()
@@ -171,8 +155,7 @@ void LoginViewModel::performLogin()
     setIsLoading(true);
     const QString trimmed = m_email.trimmed();
     // Remembered before the checks: the storage alone decides what is worth keeping.
-    if (m_completion)
-        m_completion->rememberEmail(trimmed);
+    m_completion.rememberEmail(trimmed);
     runLogin(trimmed, m_password);
 }
 
@@ -185,13 +168,10 @@ QCoro::Task<> LoginViewModel::runLogin(QString email, QString password)
         co_return;
     }
     QPointer<LoginViewModel> self(this);
-    QPointer<SignInBackend> backend = m_backend;
-    QPointer<SignInCompletion> completion = m_completion;
-    std::optional<SingleLoginResult> result;
-    if (backend)
-        result = co_await answerOrNothing(backend->login(email, password));
-    else
-        SignInBackend::reportNotSent("Login");
+    // The completion lives as long as the application, which this task may outlive.
+    QPointer<SignInCompletion> completion(&m_completion);
+    const std::optional<SingleLoginResult> result =
+        co_await answerOrNothing(m_backend.login(email, password));
     if (!self) {
         co_await completeOrphaned(result, completion);
         co_return;
@@ -274,13 +254,9 @@ void LoginViewModel::performVerifyOtp(const QString &otpCode)
 QCoro::Task<> LoginViewModel::runVerifyOtp(QString email, QString code)
 {
     QPointer<LoginViewModel> self(this);
-    QPointer<SignInBackend> backend = m_backend;
-    QPointer<SignInCompletion> completion = m_completion;
-    std::optional<SingleLoginResult> result;
-    if (backend)
-        result = co_await answerOrNothing(backend->verifyOtp(email, code));
-    else
-        SignInBackend::reportNotSent("One-time code check");
+    QPointer<SignInCompletion> completion(&m_completion);
+    const std::optional<SingleLoginResult> result =
+        co_await answerOrNothing(m_backend.verifyOtp(email, code));
     if (!self) {
         co_await completeOrphaned(result, completion);
         co_return;
@@ -307,16 +283,11 @@ void LoginViewModel::performResendOtp()
 QCoro::Task<> LoginViewModel::runResendOtp(QString email)
 {
     QPointer<LoginViewModel> self(this);
-    QPointer<SignInBackend> backend = m_backend;
-    bool failed = !backend;
-    if (backend) {
-        try {
-            co_await backend->generateOtp(email);
-        } catch (...) {
-            failed = true;
-        }
-    } else {
-        SignInBackend::reportNotSent("One-time code request");
+    bool failed = false;
+    try {
+        co_await m_backend.generateOtp(email);
+    } catch (...) {
+        failed = true;
     }
     if (self && failed)
         setOtpState(m_otpVerifying, QStringLiteral("Failed to resend the code."));
@@ -327,14 +298,14 @@ void LoginViewModel::performCompanySelect(int index)
     if (m_phase != Phase::CompanySelection || index < 0 || index >= m_companies.size())
         return;
     // One pick at a time: a second pick while the first is applied changes nothing at all.
-    if (!m_completion || m_completion->isApplyingCompany())
+    if (m_completion.isApplyingCompany())
         return;
     runCompanySelect(m_companies.at(index), m_companyUserName);
 }
 
 QCoro::Task<> LoginViewModel::runCompanySelect(LoginCompany company, QString userName)
 {
-    QPointer<SignInCompletion> completion = m_completion;
+    QPointer<SignInCompletion> completion(&m_completion);
     QPointer<LoginViewModel> self(this);
     // The picker stays on screen after a failure and shows no message: the user may pick again.
     // A refused address has dropped the sign-in, so there is nothing left to pick with.
@@ -391,4 +362,9 @@ void LoginViewModel::setOtpState(bool verifying, const QString &message)
     m_otpVerifying = verifying;
     m_otpErrorMessage = message;
     Q_EMIT otpChanged();
+}
+
+ForgotPasswordViewModel *LoginViewModel::createForgotPasswordViewModel(QObject *view)
+{
+    return new ForgotPasswordViewModel(m_backend, view);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "api/auth/SingleLoginResult.h"
-#include "ui/signin/SignInBackend.h"
 #include "ui/signin/SignInCompletion.h"
 
 #include <QObject>
@@ -12,6 +11,9 @@
 
 #include <QCoroTask>
 
+class ForgotPasswordViewModel;
+class SignInBackend;
+
 // The sign-in screen's decisions: which sub-screen shows, the credentials and their checks, the
 // one login under way in the whole process, the routing of each answer and the messages. What
 // follows an accepted sign-in belongs to the application's SignInCompletion; this model only hears
@@ -20,9 +22,7 @@ class LoginViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(SignInBackend *backend READ backend WRITE setBackend NOTIFY backendChanged)
-    Q_PROPERTY(
-        SignInCompletion *completion READ completion WRITE setCompletion NOTIFY completionChanged)
+    QML_UNCREATABLE("The sign-in's services make the sign-in screen's model")
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
@@ -52,7 +52,8 @@ public:
 
     static constexpr int minimumPasswordLength = 4;
 
-    explicit LoginViewModel(QObject *parent = nullptr);
+    // Fills the e-mail field with the remembered one.
+    LoginViewModel(SignInBackend &backend, SignInCompletion &completion, QObject *parent = nullptr);
     ~LoginViewModel() override;
 
     // The message of the first failing submit rule, or empty.
@@ -62,12 +63,6 @@ public:
     static int graphemeCount(const QString &text);
     // Whether a login started by any sign-in screen of the process is still under way.
     static bool isLoginInProgress();
-
-    SignInBackend *backend() const { return m_backend; }
-    void setBackend(SignInBackend *backend);
-    SignInCompletion *completion() const { return m_completion; }
-    // Also fills the e-mail field with the remembered one while it is still empty.
-    void setCompletion(SignInCompletion *completion);
 
     Phase phase() const { return m_phase; }
     QString email() const { return m_email; }
@@ -100,10 +95,10 @@ public:
     Q_INVOKABLE void showForgotPassword();
     // Back from the code screen or the recovery screen.
     Q_INVOKABLE void backToForm();
+    // The recovery screen's model over the same backend, owned by the view that shows it.
+    Q_INVOKABLE ForgotPasswordViewModel *createForgotPasswordViewModel(QObject *view);
 
 Q_SIGNALS:
-    void backendChanged();
-    void completionChanged();
     void phaseChanged();
     void emailChanged();
     void passwordChanged();
@@ -133,8 +128,8 @@ private:
     void setIsLoading(bool loading);
     void setOtpState(bool verifying, const QString &message);
 
-    QPointer<SignInBackend> m_backend;
-    QPointer<SignInCompletion> m_completion;
+    SignInBackend &m_backend;
+    SignInCompletion &m_completion;
     Phase m_phase = Phase::Form;
     QString m_email;
     QString m_password;

@@ -4,16 +4,18 @@
 #include "app/state/RemoteConfigSource.h"
 #include "tracking/engine/SessionManager.h"
 
+#include <QPointer>
+
 #include <optional>
 
 TaskMenuConfigRefresh::TaskMenuConfigRefresh(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , m_appState(&dependencies.appState)
-    , m_sessionManager(&dependencies.sessionManager)
+    , m_appState(dependencies.appState)
+    , m_sessionManager(dependencies.sessionManager)
     , m_configSource(dependencies.configSource)
     , m_companyKey(std::move(dependencies.companyKey))
 {
-    connect(m_appState.data(), &AppStateManager::isAuthenticatedChanged, this,
+    connect(&m_appState, &AppStateManager::isAuthenticatedChanged, this,
             [this] { ++m_signInGeneration; });
 }
 
@@ -24,7 +26,7 @@ void TaskMenuConfigRefresh::schedule()
 
 QCoro::Task<> TaskMenuConfigRefresh::refresh()
 {
-    if (!m_appState || !m_appState->isAuthenticated())
+    if (!m_appState.isAuthenticated())
         co_return;
     const QPointer<TaskMenuConfigRefresh> self(this);
     const quint64 generation = m_signInGeneration;
@@ -38,14 +40,14 @@ QCoro::Task<> TaskMenuConfigRefresh::refresh()
         co_return;
     }
 
-    if (!self || !m_appState || !m_sessionManager)
+    if (!self)
         co_return;
-    const bool sameSignIn = m_appState->isAuthenticated() && generation == m_signInGeneration;
+    const bool sameSignIn = m_appState.isAuthenticated() && generation == m_signInGeneration;
     const bool sameCompany = !m_companyKey || m_companyKey() == company;
     if (!sameSignIn || !sameCompany)
         co_return;
 
-    m_appState->setRemoteConfig(fetched);
-    m_appState->evaluateClientVersion(fetched);
-    m_sessionManager->applyConfig(fetched);
+    m_appState.setRemoteConfig(fetched);
+    m_appState.evaluateClientVersion(fetched);
+    m_sessionManager.applyConfig(fetched);
 }

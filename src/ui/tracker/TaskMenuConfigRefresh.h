@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -40,8 +39,8 @@ public:
     QCoro::Task<> refresh();
 
 private:
-    QPointer<AppStateManager> m_appState;
-    QPointer<SessionManager> m_sessionManager;
+    AppStateManager &m_appState;
+    SessionManager &m_sessionManager;
     RemoteConfigSource &m_configSource;
     std::function<QString()> m_companyKey;
     // Counts the sign-in's changes, so that a sign-out followed by a sign-in is not "the same".

@@ -69,15 +69,16 @@ private:
         TrackerServices services{
             {*rig.appState, rig.sessionManager(), rig.engine.settings, rig.random, refresh}};
         ScreenServicesRig otherTabs{rig};
-        TrayShell shell{TrayShell::Dependencies{
-            *rig.appState,
-            rig.sessionManager(),
-            control,
-            rig.random,
-            {services, otherTabs.summary, otherTabs.screenshots, otherTabs.settings},
-            {},
-            [] {
-            }}};
+        TrayShell shell{TrayShell::Dependencies{*rig.appState,
+                                                rig.sessionManager(),
+                                                control,
+                                                rig.random,
+                                                {services, otherTabs.summary, otherTabs.screenshots,
+                                                 otherTabs.settings, otherTabs.signIn.services,
+                                                 otherTabs.permissions},
+                                                {},
+                                                [] {
+                                                }}};
     };
 
     QQuickItem *item(const char *name) const

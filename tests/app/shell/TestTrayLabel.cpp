@@ -16,8 +16,6 @@ class TestTrayLabel : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { MenuBarIconDrawing::resetArtworkPath(); }
-
     void elapsedText_data()
     {
         QTest::addColumn<double>("seconds");
@@ -160,8 +158,9 @@ private Q_SLOTS:
             QVERIFY(opaqueNearBottom);
         }
         QCOMPARE(sizes, (QList<int>{16, 22, 24, 32, 48}));
-        MenuBarIconDrawing::setArtworkPath(QStringLiteral("/nonexistent.svg"));
-        QVERIFY(MenuBarIconDrawing::trayGlyphs(MenuBarIconTint::MonoLight).isEmpty());
+        QVERIFY(MenuBarIconDrawing::trayGlyphs(MenuBarIconTint::MonoLight,
+                                               QStringLiteral("/nonexistent.svg"))
+                    .isEmpty());
     }
 
     void wholeSecondsClamps()
@@ -244,9 +243,9 @@ private Q_SLOTS:
 
     void missingArtworkGivesNothing()
     {
-        MenuBarIconDrawing::setArtworkPath(QStringLiteral(":/no/such/artwork.svg"));
-        QCOMPARE(MenuBarIconDrawing::tintedTemplate(Qt::red, 64.0), std::nullopt);
-        MenuBarIconDrawing::resetArtworkPath();
+        QCOMPARE(MenuBarIconDrawing::tintedTemplate(Qt::red, 64.0, 1.0,
+                                                    QStringLiteral(":/no/such/artwork.svg")),
+                 std::nullopt);
         QVERIFY(MenuBarIconDrawing::tintedTemplate(Qt::red, 64.0).has_value());
     }
 };

@@ -273,9 +273,9 @@ private Q_SLOTS:
         QCOMPARE(shellRig.shell.currentTint(), std::optional<MenuBarIconTint>(tint));
 
         // The desktop switches its scheme: the icon is drawn again for the other panel.
-        const int updates = shellRig.shell.iconUpdates();
+        const QSignalSpy iconsShown(&shellRig.shell, &TrayShell::iconShown);
         desktop.setPalette(desktopDark ? lightPalette() : darkPalette());
-        QTRY_COMPARE(shellRig.shell.iconUpdates(), updates + 1);
+        QTRY_COMPARE(iconsShown.count(), 1);
         QVERIFY(shellRig.shell.currentTint() != tint);
         QGuiApplication::setPalette(before);
     }
@@ -305,21 +305,21 @@ private Q_SLOTS:
         QCOMPARE(shellRig.shell.currentLabel(), QString());
         QVERIFY(shellRig.shell.currentTint() == MenuBarIconTint::MonoDark ||
                 shellRig.shell.currentTint() == MenuBarIconTint::MonoLight);
-        const int before = shellRig.shell.iconUpdates();
+        const QSignalSpy iconsShown(&shellRig.shell, &TrayShell::iconShown);
 
         engine.applyConfig(EngineFixture::config(QStringLiteral("ask"), false));
         engine.startTracking(RemoteProject{QStringLiteral("p1"), QStringLiteral("Payroll")});
         QTRY_COMPARE(shellRig.shell.currentTint(), MenuBarIconTint::Tracking);
-        QCOMPARE(shellRig.shell.iconUpdates(), before + 1);
+        QCOMPARE(iconsShown.count(), 1);
 
         engine.pauseTracking();
         QTRY_COMPARE(shellRig.shell.currentTint(), MenuBarIconTint::PausedOrIdle);
-        QCOMPARE(shellRig.shell.iconUpdates(), before + 2);
+        QCOMPARE(iconsShown.count(), 2);
 
         // Refreshes without a change set nothing.
         shellRig.shell.refreshTray();
         shellRig.shell.refreshTray();
-        QCOMPARE(shellRig.shell.iconUpdates(), before + 2);
+        QCOMPARE(iconsShown.count(), 2);
         engine.stopTracking(std::nullopt);
     }
 };

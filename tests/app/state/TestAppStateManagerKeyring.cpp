@@ -3,6 +3,7 @@
 #include "app/state/FakeDelayScheduler.h"
 #include "app/state/FakeRemoteConfigSource.h"
 #include "app/state/RecordingAlertPresenter.h"
+#include "platform/PermissionService.h"
 #include "support/KeyringItem.h"
 #include "support/TestEnvironment.h"
 
@@ -68,9 +69,10 @@ void TestAppStateManagerKeyring::restoreReadsTheStoredSignIn()
     FakeDelayScheduler scheduler;
     FakeRemoteConfigSource source;
     RecordingAlertPresenter alerts;
+    PermissionService permissions;
     AppStateManager state(AppStateManager::Dependencies{
         .restoreAuth = AppStateManager::defaultRestoreAuth(keychain, companyKnown),
-        .probePermissions = AppStateManager::defaultProbePermissions(),
+        .probePermissions = AppStateManager::probePermissionsOf(permissions),
         .slowRestoreAfterNanoseconds = AppStateManager::defaultSlowRestoreAfterNanoseconds,
         .remoteConfigService = source,
         .alerts = alerts,

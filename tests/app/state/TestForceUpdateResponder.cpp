@@ -50,7 +50,6 @@ private Q_SLOTS:
     void init();
     void answers_data();
     void answers();
-    void stateGoneDoesNothing();
     void forcedUpdateStopsTrackingOnce();
 
 private:
@@ -127,18 +126,6 @@ void TestForceUpdateResponder::answers()
     QCOMPARE(windows.activations, activations);
     QCOMPARE(windows.raises, raises);
     QCOMPARE(mainWindowSurfaced, surfaceAction && surfaced ? 1 : 0);
-}
-
-void TestForceUpdateResponder::stateGoneDoesNothing()
-{
-    auto state = makeState(systemClock());
-    FakeTrackingEngine engine;
-    WindowRecord windows;
-    const ForceUpdateResponder responder(*state, engine, windows.hooks());
-    state.reset();
-    QVERIFY(!responder(true, true));
-    QCOMPARE(engine.forceUpdateCalls, 0);
-    QCOMPARE(windows.activations, 0);
 }
 
 void TestForceUpdateResponder::forcedUpdateStopsTrackingOnce()

@@ -55,8 +55,9 @@ void TestPlatformServicesWayland::aWaylandSessionGetsTheWaylandSeams()
 
 void TestPlatformServicesWayland::permissionsAreExplainedInWaylandTerms()
 {
-    QVERIFY(PermissionService::inputMonitoringAdvice().contains(QStringLiteral("input")));
-    QVERIFY(!PermissionService::inputMonitoringAdvice().contains(QStringLiteral("X11")));
+    PermissionService permissions;
+    QVERIFY(permissions.inputMonitoringAdvice().contains(QStringLiteral("input")));
+    QVERIFY(!permissions.inputMonitoringAdvice().contains(QStringLiteral("X11")));
     QVERIFY(!PermissionService::screenRecordingAdvice().contains(QStringLiteral("X11")));
     QVERIFY(!PermissionService::screenCaptureLostText().contains(QStringLiteral("X11")));
     QVERIFY(PermissionService::canAskForScreenRecording());

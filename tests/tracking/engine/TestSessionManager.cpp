@@ -267,8 +267,8 @@ private Q_SLOTS:
     void systemPermissionChecksAskThePlatformProbe()
     {
         auto probe = std::make_shared<FakePermissionProbe>();
-        PermissionService::setProbe(probe);
-        const auto checks = SessionManager::PermissionChecks::system();
+        PermissionService permissions(probe);
+        const auto checks = SessionManager::PermissionChecks::of(permissions);
         probe->screenAllowed = false;
         QVERIFY(!checks.canCaptureScreen());
         probe->screenAllowed = true;
@@ -277,7 +277,6 @@ private Q_SLOTS:
         QVERIFY(!checks.canMonitorInput());
         QCOMPARE(probe->screenChecks.load(), 2);
         QCOMPARE(probe->inputChecks.load(), 1);
-        PermissionService::setProbe(nullptr);
     }
 
     void stopReasonSetsTheMessage()

@@ -517,18 +517,6 @@ private Q_SLOTS:
         QCOMPARE(harness.clock->currentSegment(), (std::optional<SegmentKey>{{"2025-12-09", 30}}));
         QCOMPARE(harness.storedCounters({"2025-12-09", 114}), (Counters{1, 1, 0, 1}));
     }
-
-    void managerGoneStopsEverything()
-    {
-        ClockHarness harness;
-        harness.startTracking(localTime("UTC", QDate(2025, 12, 9), QTime(10, 0)));
-        harness.createClock();
-        harness.tickAt(harness.fixture.clock.now(), 1);
-        harness.fixture.destroyManager();
-        harness.tickAt(harness.fixture.clock.now().addingSeconds(1.0));
-        QCOMPARE(harness.clock->currentCounters(), (Counters{1, 1, 0, 1}));
-        harness.clock->bindToTrackingState();
-    }
 };
 
 QTEST_GUILESS_MAIN(TestSegmentClockService)

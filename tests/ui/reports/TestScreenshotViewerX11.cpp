@@ -34,15 +34,16 @@ private Q_SLOTS:
         fetcher.immediateReport = ScreenshotReportFixture::day(1, QStringLiteral("https://x.test"));
         SessionManagerControl control(rig.sessionManager());
         ScreenServicesRig otherTabs(rig);
-        TrayShell shell(TrayShell::Dependencies{
-            *rig.appState,
-            rig.sessionManager(),
-            control,
-            rig.random,
-            {otherTabs.tracker, otherTabs.summary, services, otherTabs.settings},
-            [] { return false; },
-            [] {
-            }});
+        TrayShell shell(TrayShell::Dependencies{*rig.appState,
+                                                rig.sessionManager(),
+                                                control,
+                                                rig.random,
+                                                {otherTabs.tracker, otherTabs.summary, services,
+                                                 otherTabs.settings, otherTabs.signIn.services,
+                                                 otherTabs.permissions},
+                                                [] { return false; },
+                                                [] {
+                                                }});
         rig.finishRestore(true);
         rig.appState->setHasRequiredPermissions(true);
 

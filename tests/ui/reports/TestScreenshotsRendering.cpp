@@ -132,7 +132,8 @@ private Q_SLOTS:
             *scene.rig.appState,
             scene.rig.sessionManager(),
             scene.rig.random,
-            {otherTabs.tracker, otherTabs.summary, scene.services, otherTabs.settings},
+            {otherTabs.tracker, otherTabs.summary, scene.services, otherTabs.settings,
+             otherTabs.signIn.services, otherTabs.permissions},
             compact});
         QQmlEngine engine;
         const auto view = RootViewRendering::show(engine, model, compact, QSize(460, 700));

@@ -1,5 +1,7 @@
 #include "app/state/MainTab.h"
+#include "ui/SignInServicesRig.h"
 #include "ui/root/SignedInScene.h"
+#include "ui/signin/ForgotPasswordViewModel.h"
 #include "ui/tracker/TrackerActiveViewModel.h"
 #include "ui/tracker/TrackerServices.h"
 
@@ -52,7 +54,8 @@ const char *const subScreenSources[][2] = {
                        " companies: [{ name: 'Zeta Works', endpoint: 'zeta.example.com' },"
                        " { name: 'Beta', endpoint: 'beta.example.com' }] }"},
     {"forgotten password",
-     "ForgotPasswordView { anchors.fill: parent; initialEmail: 'anna@example.com' }"},
+     "ForgotPasswordView { anchors.fill: parent; initialEmail: 'anna@example.com';"
+     " viewModel: host.forgotModel }"},
 };
 
 } // namespace
@@ -65,6 +68,8 @@ class TestAccessibleNames : public QObject
     Q_OBJECT
 
 private:
+    UnreachableSignInBackend m_backend;
+    ForgotPasswordViewModel m_forgotModel{m_backend};
     QQmlEngine m_engine;
 
     std::unique_ptr<QQuickView> showRoot(RootViewModel &model)
@@ -81,11 +86,12 @@ private:
     {
         auto view = std::make_unique<QQuickView>(&m_engine, nullptr);
         QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nimport Zuvevivezid.SignIn\nItem { width: 340; "
-                          "height: 560\n" +
+        component.setData("import QtQuick\nimport Zuvevivezid.SignIn\nItem { id: host; width: 340; "
+                          "height: 560\nproperty ForgotPasswordViewModel forgotModel\n" +
                               screen + "\n}",
                           QUrl(QStringLiteral("qrc:/virtual/SubScreen.qml")));
-        auto *root = qobject_cast<QQuickItem *>(component.create());
+        auto *root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{QStringLiteral("forgotModel"), QVariant::fromValue(&m_forgotModel)}}));
         if (!root) {
             qWarning() << component.errorString();
             return {};

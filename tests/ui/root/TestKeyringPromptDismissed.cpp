@@ -97,7 +97,8 @@ void TestKeyringPromptDismissed::dismissedUnlockShowsTheSignInAndSaysWhy()
     pressEscapeInThePrompt();
     // Nothing more to wait for: the sign-in shows at once, with the reason above it.
     QTRY_COMPARE_WITH_TIMEOUT(root.route(), RootViewModel::Route::SignedOut, 10'000);
-    QCOMPARE(root.keyringNotice(), KeyringNotice::textFor(KeyringNotice::Kind::SavedSignInUnread));
+    QCOMPARE(root.banners()->keyringNotice(),
+             KeyringNotice::textFor(KeyringNotice::Kind::SavedSignInUnread));
     QTRY_VERIFY(findViewItem(view->rootObject(), QStringLiteral("keyringNoticeBanner")));
     QVERIFY(rig.alerts.alerts().isEmpty());
     // Above the sign-in form, not over it.
@@ -113,7 +114,7 @@ void TestKeyringPromptDismissed::dismissedUnlockShowsTheSignInAndSaysWhy()
     view->grabWindow().save(pictures + QStringLiteral("/keyringNotice-signedOut.png"));
 
     // Closed by the person, it stays closed.
-    root.dismissKeyringNotice();
+    root.banners()->dismissKeyringNotice();
     QTRY_VERIFY(!findViewItem(view->rootObject(), QStringLiteral("keyringNoticeBanner")));
 }
 

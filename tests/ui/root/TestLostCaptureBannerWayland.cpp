@@ -40,13 +40,12 @@ private Q_SLOTS:
     {
         const RootViewRendering::PaletteRow row = RootViewRendering::startPaletteRow();
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        PermissionService::setProbe(std::make_shared<FakePermissionProbe>());
         QCOMPARE(PlatformServices::sessionType(), SessionType::Wayland);
         ShellTestRig rig;
         rig.finishRestore(true);
         rig.appState->setHasRequiredPermissions(true);
         rig.sessionManager().setScreenRecordingPermissionLost(true);
-        ScreenServicesRig screens(rig);
+        ScreenServicesRig screens(rig, std::make_shared<FakePermissionProbe>());
         RootViewModel model(RootViewModel::Dependencies{
             *rig.appState, rig.sessionManager(), rig.random, screens.screens(), row.compact});
         QQmlEngine engine;
@@ -71,7 +70,6 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1 against %2").arg(open->width()).arg(dismiss->width())));
         RootViewRendering::save(*view, QStringLiteral("root"),
                                 QStringLiteral("lost-capture-banner-wayland-") + row.tag);
-        PermissionService::setProbe(nullptr);
     }
 };
 

@@ -94,6 +94,17 @@ private:
                 &rig.engine.clock};
     }
 
+    // The permission checks of the named state: on the permissions screen one row missing, one
+    // granted; elsewhere the platform's.
+    static std::shared_ptr<PermissionProbe> probeFor(const QString &state)
+    {
+        if (state != u"permissions")
+            return nullptr;
+        auto probe = std::make_shared<FakePermissionProbe>();
+        probe->screenAllowed = false;
+        return probe;
+    }
+
     // A rig in the named state; the expected route comes back in route.
     static std::unique_ptr<ShellTestRig> rigFor(const QString &state, RootViewModel::Route &route)
     {
@@ -137,12 +148,7 @@ private:
             }
             rig->appState->evaluateClientVersion(config);
             route = Route::ForcedUpdate;
-        } else if (state == u"permissions") {
-            // One row missing, one granted.
-            auto probe = std::make_shared<FakePermissionProbe>();
-            probe->screenAllowed = false;
-            PermissionService::setProbe(probe);
-        } else {
+        } else if (state != u"permissions") {
             rig->appState->setHasRequiredPermissions(true);
         }
         if (banners) {
@@ -195,11 +201,7 @@ private:
 private Q_SLOTS:
     void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
 
-    void cleanup()
-    {
-        WD::setPalette(WDPalette::pink());
-        PermissionService::setProbe(nullptr);
-    }
+    void cleanup() { WD::setPalette(WDPalette::pink()); }
 
     void everyScreensViewModelGoesWithItsView_data()
     {
@@ -259,7 +261,7 @@ private Q_SLOTS:
         QFETCH(bool, compact);
         RootViewModel::Route expected{};
         auto rig = rigFor(state, expected);
-        ScreenServicesRig screens(*rig);
+        ScreenServicesRig screens(*rig, probeFor(state));
         RootViewModel model(dependencies(*rig, screens, compact));
         const QStringList tabs{QStringLiteral("tracker"), QStringLiteral("summary"),
                                QStringLiteral("screenshots"), QStringLiteral("settings")};
@@ -280,7 +282,7 @@ private Q_SLOTS:
             for (const QString &state : newScreens()) {
                 RootViewModel::Route expected{};
                 auto rig = rigFor(state, expected);
-                ScreenServicesRig screens(*rig);
+                ScreenServicesRig screens(*rig, probeFor(state));
                 RootViewModel model(dependencies(*rig, screens, true));
                 // The product's own warning notices read on their banners.
                 const QImage image = render(
@@ -335,7 +337,7 @@ private Q_SLOTS:
         RootViewModel model(dependencies(rig, screens, compact));
         Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
         Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(2);
-        QTRY_VERIFY(model.cannotSaveLocalData());
+        QTRY_VERIFY(model.banners()->cannotSaveLocalData());
         QRectF bannerRect;
         QRectF startRect;
         const QImage image =
@@ -357,7 +359,7 @@ private Q_SLOTS:
         // Writing works again: the banner goes by itself.
         Q_EMIT NotificationHub::instance().localDatabaseCanBeWrittenAgain();
         Q_EMIT NotificationHub::instance().screenCaptureDidComplete(QUuid::createUuid(), {});
-        QTRY_VERIFY(!model.cannotSaveLocalData());
+        QTRY_VERIFY(!model.banners()->cannotSaveLocalData());
     }
 
     // Each notice alone and all at once: every control stays inside the window and its clips.

@@ -25,17 +25,21 @@ private:
     // The root view model together with the tabs' services, which it must not outlive.
     struct ServedRootViewModel : private ScreenServicesRig, public RootViewModel
     {
-        ServedRootViewModel(ShellTestRig &rig, bool popover, std::function<void()> fallback)
-            : ScreenServicesRig(rig)
+        ServedRootViewModel(ShellTestRig &rig, bool popover, std::function<void()> fallback,
+                            std::shared_ptr<PermissionProbe> probe)
+            : ScreenServicesRig(rig, std::move(probe))
             , RootViewModel({*rig.appState, rig.sessionManager(), rig.random, screens(), popover,
                              !popover, std::move(fallback), &rig.engine.clock})
         {}
     };
 
+    // The permission checks over the probe, or the platform's.
     std::unique_ptr<RootViewModel> makeModel(ShellTestRig &rig, bool popover,
-                                             std::function<void()> fallback = {})
+                                             std::function<void()> fallback = {},
+                                             std::shared_ptr<PermissionProbe> probe = nullptr)
     {
-        return std::make_unique<ServedRootViewModel>(rig, popover, std::move(fallback));
+        return std::make_unique<ServedRootViewModel>(rig, popover, std::move(fallback),
+                                                     std::move(probe));
     }
 
     // A rig whose engine finds a stored unfinished session (or none) at launch.
@@ -226,25 +230,24 @@ private Q_SLOTS:
     {
         auto probe = std::make_shared<FakePermissionProbe>();
         probe->screenAllowed = false;
-        PermissionService::setProbe(probe);
         ShellTestRig rig;
         rig.permissionsGranted = false;
         rig.finishRestore(true);
-        auto model = makeModel(rig, true);
+        auto model = makeModel(rig, true, {}, probe);
         QCOMPARE(model->mainContent(), MainContent::Permissions);
 
         // The rows show what the system allows now.
-        model->refreshPermissionRows();
-        QVERIFY(!model->screenRecordingGranted());
-        QVERIFY(model->inputMonitoringGranted());
+        model->permissionRows()->refresh();
+        QVERIFY(!model->permissionRows()->screenRecordingGranted());
+        QVERIFY(model->permissionRows()->inputMonitoringGranted());
 
         // Granted behind the screen's back: the rows follow only when asked, and the screen
         // leaves only on the application state's verdict.
         probe->screenAllowed = true;
-        QVERIFY(!model->screenRecordingGranted());
+        QVERIFY(!model->permissionRows()->screenRecordingGranted());
         const int probesBefore = rig.permissionProbes;
         model->checkPermissionsAgain();
-        QVERIFY(model->screenRecordingGranted());
+        QVERIFY(model->permissionRows()->screenRecordingGranted());
         QCOMPARE(rig.permissionProbes, probesBefore + 1);
         QCOMPARE(model->mainContent(), MainContent::Permissions);
 
@@ -253,7 +256,6 @@ private Q_SLOTS:
         QVERIFY(rig.appState->hasRequiredPermissions());
         QCOMPARE(model->mainContent(), MainContent::SelectedTab);
         QCOMPARE(model->contentHeight(), 480);
-        PermissionService::setProbe(nullptr);
     }
 
     // The desktop answers "Open" later, from its own thread; the screen follows without "Check
@@ -262,14 +264,12 @@ private Q_SLOTS:
     {
         auto probe = std::make_shared<FakePermissionProbe>();
         probe->screenAllowed = false;
-        PermissionService::setProbe(probe);
-        const auto restoreProbe = qScopeGuard([] { PermissionService::setProbe(nullptr); });
         ShellTestRig rig;
         rig.permissionsGranted = false;
         rig.finishRestore(true);
-        auto model = makeModel(rig, true);
-        model->refreshPermissionRows();
-        QVERIFY(!model->screenRecordingGranted());
+        auto model = makeModel(rig, true, {}, probe);
+        model->permissionRows()->refresh();
+        QVERIFY(!model->permissionRows()->screenRecordingGranted());
 
         model->selectTab(static_cast<int>(MainTab::Settings));
         QCOMPARE(model->mainContent(), MainContent::SelectedTab);
@@ -280,7 +280,7 @@ private Q_SLOTS:
         rig.permissionsGranted = true;
         std::thread portalThread([] { PermissionChanges::instance().announce(); });
         portalThread.join();
-        QTRY_VERIFY(model->screenRecordingGranted());
+        QTRY_VERIFY(model->permissionRows()->screenRecordingGranted());
         QCOMPARE(model->mainContent(), MainContent::SelectedTab);
     }
 
@@ -331,11 +331,11 @@ private Q_SLOTS:
         ShellTestRig rig;
         rig.finishRestore(true);
         auto model = makeModel(rig, true);
-        QSignalSpy changes(model.get(), &RootViewModel::screenRecordingPermissionLostChanged);
+        QSignalSpy changes(model->banners(), &Banners::screenRecordingPermissionLostChanged);
         rig.sessionManager().setScreenRecordingPermissionLost(true);
-        QVERIFY(model->screenRecordingPermissionLost());
-        model->dismissScreenRecordingBanner();
-        QVERIFY(!model->screenRecordingPermissionLost());
+        QVERIFY(model->banners()->screenRecordingPermissionLost());
+        model->banners()->dismissScreenRecordingBanner();
+        QVERIFY(!model->banners()->screenRecordingPermissionLost());
         QCOMPARE(changes.count(), 2);
         // Remembered, so the next launch does not show it again.
         QCOMPARE(rig.engine.settings.boolean(
@@ -371,15 +371,15 @@ private Q_SLOTS:
         rig.engine.inputAllowed = allowed;
         rig.finishRestore(true);
         auto model = makeModel(rig, true);
-        QVERIFY(model->hasCrossDayProject());
-        QCOMPARE(model->crossDayProjectName(), QStringLiteral("Payroll"));
+        QVERIFY(model->banners()->hasCrossDayProject());
+        QCOMPARE(model->banners()->crossDayProjectName(), QStringLiteral("Payroll"));
 
-        QSignalSpy changes(model.get(), &RootViewModel::crossDayProjectChanged);
+        QSignalSpy changes(model->banners(), &Banners::crossDayProjectChanged);
         if (startAgain)
-            model->startNewSessionAfterMidnight();
+            model->banners()->startNewSessionAfterMidnight();
         else
-            model->dismissCrossDayBanner();
-        QVERIFY(!model->hasCrossDayProject());
+            model->banners()->dismissCrossDayBanner();
+        QVERIFY(!model->banners()->hasCrossDayProject());
         QCOMPARE(changes.count(), 1);
         QCOMPARE(rig.sessionManager().isTracking(), tracking);
         if (tracking) {

@@ -4,6 +4,7 @@
 #include "api/auth/SignInPreferences.h"
 #include "app/shell/ShellTestRig.h"
 #include "app/state/RemoteConfigSource.h"
+#include "platform/PermissionService.h"
 #include "ui/design/ThemeManager.h"
 #include "ui/design/WD.h"
 #include "ui/settings/LogoutCompletion.h"
@@ -88,11 +89,13 @@ Q_SIGNALS:
 };
 
 // The settings tab's services over a real application state (its configuration from a gated
-// source) and a real tracking engine, with a real theme manager over the test's user defaults.
+// source) and a real tracking engine, with a real theme manager over the test's user defaults;
+// the permission rows over the platform's probe unless the test hands one.
 struct SettingsTestRig
 {
-    SettingsTestRig()
+    explicit SettingsTestRig(std::shared_ptr<PermissionProbe> probe = nullptr)
         : rig(false)
+        , permissions(std::move(probe))
     {
         appState = std::make_unique<AppStateManager>(
             AppStateManager::Dependencies{[] { return true; },
@@ -104,7 +107,8 @@ struct SettingsTestRig
                                           configSource, rig.alerts, rig.scheduler, rig.stateClock});
         rig.engine.createManager();
         services = std::make_unique<SettingsServices>(SettingsServices::Dependencies{
-            *appState, engine(), theme, defaults(), rig.engine.domainStorage, rig.random, logout});
+            *appState, engine(), theme, defaults(), rig.engine.domainStorage, rig.random, logout,
+            permissions});
         if (!QTest::qWaitFor([this] { return !appState->isRestoringSession(); }))
             qWarning("the sign-in restore did not end");
     }
@@ -132,6 +136,7 @@ struct SettingsTestRig
     }
 
     ShellTestRig rig;
+    PermissionService permissions;
     GatedConfigSource configSource;
     std::unique_ptr<AppStateManager> appState;
     QList<ThemeManager::Appearance> appearances;

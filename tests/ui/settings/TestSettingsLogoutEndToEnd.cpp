@@ -80,12 +80,14 @@ private Q_SLOTS:
         LogoutCompletion logout(LogoutCompletion::applicationSteps(
             tracking, launch.auth, launch.configService, *launch.rig.appState));
         SettingsServices services({*launch.rig.appState, launch.rig.sessionManager(), theme,
-                                   launch.defaults, launch.domains, launch.rig.random, logout});
+                                   launch.defaults, launch.domains, launch.rig.random, logout,
+                                   launch.screens.permissions});
         RootViewModel root(RootViewModel::Dependencies{
             *launch.rig.appState,
             launch.rig.sessionManager(),
             launch.rig.random,
-            {launch.screens.tracker, launch.screens.summary, launch.screens.screenshots, services},
+            {launch.screens.tracker, launch.screens.summary, launch.screens.screenshots, services,
+             launch.signIn, launch.screens.permissions},
             true});
         root.selectTab(static_cast<int>(MainTab::Settings));
 

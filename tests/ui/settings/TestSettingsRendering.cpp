@@ -30,8 +30,6 @@ private:
     {
         Scene()
         {
-            // The rows show what the test sets, whatever display the suite runs on.
-            PermissionService::setProbe(probe);
             t.appState->setIsAuthenticated(true);
             t.appState->setHasRequiredPermissions(true);
             t.appState->setRemoteConfig(EngineFixture::config(QStringLiteral("ask"), false));
@@ -44,15 +42,17 @@ private:
                 *t.appState,
                 t.engine(),
                 t.rig.random,
-                {otherTabs.tracker, otherTabs.summary, otherTabs.screenshots, *t.services},
+                {otherTabs.tracker, otherTabs.summary, otherTabs.screenshots, *t.services,
+                 otherTabs.signIn.services, otherTabs.permissions},
                 compact});
             model->selectTab(static_cast<int>(MainTab::Settings));
             return *model;
         }
 
+        // The rows show what the test sets, whatever display the suite runs on.
         std::shared_ptr<FakePermissionProbe> probe = std::make_shared<FakePermissionProbe>();
-        SettingsTestRig t;
-        ScreenServicesRig otherTabs{t.rig, *t.appState};
+        SettingsTestRig t{probe};
+        ScreenServicesRig otherTabs{t.rig, *t.appState, probe};
         std::unique_ptr<RootViewModel> model;
     };
 
@@ -84,11 +84,7 @@ private:
 private Q_SLOTS:
     void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
 
-    void cleanup()
-    {
-        PermissionService::setProbe(nullptr);
-        WD::setPalette(WDPalette::pink());
-    }
+    void cleanup() { WD::setPalette(WDPalette::pink()); }
 
     void everyPaletteAndLayout_data() { RootViewRendering::addPaletteRows(); }
 
@@ -244,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(view);
         SettingsViewModel *model = settingsModel(*view);
         QVERIFY(model);
-        QVERIFY(!model->screenRecordingGranted());
+        QVERIFY(!model->permissionRows()->screenRecordingGranted());
         QVERIFY(shown(*view, QStringLiteral("screenRecordingRow")));
         QQuickItem *row = find(*view, QStringLiteral("screenRecordingRow"));
         QVERIFY(!SettingsTestRig::findItem(row, QStringLiteral("grantedMark"))->isVisible());

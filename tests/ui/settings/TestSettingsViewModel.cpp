@@ -28,11 +28,7 @@ class TestSettingsViewModel : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        PermissionService::setProbe(nullptr);
-        WD::setPalette(WDPalette::pink());
-    }
+    void cleanup() { WD::setPalette(WDPalette::pink()); }
 
     void accountHeader_data()
     {
@@ -140,15 +136,14 @@ private Q_SLOTS:
     {
         const auto probe = std::make_shared<FakePermissionProbe>();
         probe->screenAllowed = false;
-        PermissionService::setProbe(probe);
-        SettingsTestRig t;
+        SettingsTestRig t(probe);
         t.rig.permissionsGranted = false;
         t.appState->setHasRequiredPermissions(true);
 
         SettingsViewModel model(*t.services);
         model.appeared();
-        QVERIFY(!model.screenRecordingGranted());
-        QVERIFY(model.inputMonitoringGranted());
+        QVERIFY(!model.permissionRows()->screenRecordingGranted());
+        QVERIFY(model.permissionRows()->inputMonitoringGranted());
         // Showing the rows does not decide the application's permission state.
         QVERIFY(t.appState->hasRequiredPermissions());
 
@@ -157,9 +152,9 @@ private Q_SLOTS:
 
         probe->screenAllowed = true;
         t.rig.permissionsGranted = true;
-        QSignalSpy rows(&model, &SettingsViewModel::permissionsChanged);
+        QSignalSpy rows(model.permissionRows(), &PermissionRows::changed);
         model.refreshPermissions();
-        QVERIFY(model.screenRecordingGranted());
+        QVERIFY(model.permissionRows()->screenRecordingGranted());
         QCOMPARE(rows.count(), 1);
         QVERIFY(t.appState->hasRequiredPermissions());
     }

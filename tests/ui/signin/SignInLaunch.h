@@ -23,6 +23,7 @@
 #include "ui/signin/AuthSignInBackend.h"
 #include "ui/signin/LoginViewModel.h"
 #include "ui/signin/SignInCompletion.h"
+#include "ui/signin/SignInServices.h"
 
 #include <QTemporaryDir>
 
@@ -42,12 +43,21 @@ struct SignInLaunch
                   return auth.signInGeneration();
               }})
         , backend(auth)
+        , completion(std::make_unique<SignInCompletion>(completionSteps(), defaults, domains))
+        , signIn(backend, *completion)
         , screens(rig)
         , root(RootViewModel::Dependencies{*rig.appState, rig.sessionManager(), rig.random,
-                                           screens.screens(), true})
+                                           screens.screens(signIn), true})
+        , model(backend, *completion)
     {
         api.setUnauthorizedHandler(&auth);
         rig.finishRestore(false);
+    }
+
+    ~SignInLaunch() { configService.stopPeriodicRefresh(); }
+
+    SignInCompletion::Steps completionSteps()
+    {
         SignInCompletion::Steps steps;
         steps.switchCompany = [this](const LoginCompany &company) {
             return auth.setDomainAndComplete(company);
@@ -85,12 +95,8 @@ struct SignInLaunch
         steps.startPeriodicRefresh = [this](SignInCompletion::UpdateHandler handler) {
             configService.startPeriodicRefresh(std::move(handler));
         };
-        completion = std::make_unique<SignInCompletion>(std::move(steps), defaults, domains);
-        model.setBackend(&backend);
-        model.setCompletion(completion.get());
+        return steps;
     }
-
-    ~SignInLaunch() { configService.stopPeriodicRefresh(); }
 
     void submit(const QString &email)
     {
@@ -110,8 +116,9 @@ struct SignInLaunch
     AuthService auth;
     RemoteConfigService configService;
     AuthSignInBackend backend;
+    std::unique_ptr<SignInCompletion> completion;
+    SignInServices signIn;
     ScreenServicesRig screens;
     RootViewModel root;
-    std::unique_ptr<SignInCompletion> completion;
     LoginViewModel model;
 };

@@ -79,7 +79,6 @@ private Q_SLOTS:
     void failureAfterSuccess();
     void editingClearsOnlyTheStatus();
     void answerAfterTheScreenWasLeft();
-    void backendGoneFailsAndIsLogged();
 
 private:
     std::unique_ptr<FakeDelayScheduler> m_scheduler;
@@ -93,8 +92,7 @@ void TestForgotPasswordViewModel::init()
 {
     m_scheduler = std::make_unique<FakeDelayScheduler>();
     m_backend = std::make_unique<ReleasableRecoveryBackend>();
-    m_model = std::make_unique<ForgotPasswordViewModel>(*m_scheduler);
-    m_model->setBackend(m_backend.get());
+    m_model = std::make_unique<ForgotPasswordViewModel>(*m_backend, *m_scheduler);
 }
 
 void TestForgotPasswordViewModel::cleanup()
@@ -200,21 +198,13 @@ void TestForgotPasswordViewModel::failureAfterSuccess()
     QVERIFY(m_model->canPressSend());
 
     // A first request that fails leaves the button as it was, ready again at once.
-    ForgotPasswordViewModel fresh(*m_scheduler);
-    fresh.setBackend(m_backend.get());
+    ForgotPasswordViewModel fresh(*m_backend, *m_scheduler);
     fresh.setEmail(QStringLiteral("anna@example.com"));
     fresh.sendResetLink();
     m_backend->answer(2, false);
     QCOMPARE(fresh.statusMessage(), failure);
     QCOMPARE(fresh.sendButtonText(), QStringLiteral("Send Reset Link"));
     QVERIFY(fresh.canPressSend());
-
-    // Without a backend nothing can be sent, and the screen says so rather than claim success.
-    ForgotPasswordViewModel unconnected(*m_scheduler);
-    unconnected.setEmail(QStringLiteral("anna@example.com"));
-    unconnected.sendResetLink();
-    QVERIFY(unconnected.statusIsError());
-    QVERIFY(!unconnected.didSendSuccessfully());
 }
 
 void TestForgotPasswordViewModel::editingClearsOnlyTheStatus()
@@ -236,19 +226,6 @@ void TestForgotPasswordViewModel::answerAfterTheScreenWasLeft()
     m_model.reset();
     m_backend->answer(0, true);
     QCOMPARE(m_scheduler->pendingCount(), 0);
-}
-
-void TestForgotPasswordViewModel::backendGoneFailsAndIsLogged()
-{
-    m_backend.reset();
-    m_model->setEmail(QStringLiteral("anna@example.com"));
-    const LogCapture log;
-    m_model->sendResetLink();
-    QTRY_VERIFY(!m_model->isSending());
-    QVERIFY(m_model->statusIsError());
-    QCOMPARE(log.count(QStringLiteral("Password recovery request not sent: the sign-in screen has "
-                                      "no sign-in service")),
-             1);
 }
 
 QTEST_GUILESS_MAIN(TestForgotPasswordViewModel)

@@ -1,5 +1,6 @@
 #include "ui/FieldReadability.h"
 #include "ui/HeroFrameCheck.h"
+#include "ui/SignInServicesRig.h"
 #include "ui/design/WD.h"
 #include "ui/design/WDEnvironment.h"
 #include "ui/design/WDPalette.h"
@@ -27,6 +28,8 @@ class TestLoginView : public QObject
 private:
     struct Shown
     {
+        SignInServicesRig signIn;
+        std::unique_ptr<LoginViewModel> screenModel{signIn.services.createViewModel(nullptr)};
         std::unique_ptr<QQmlEngine> engine = std::make_unique<QQmlEngine>();
         std::unique_ptr<QQuickView> view;
         LoginViewModel *model = nullptr;
@@ -50,7 +53,9 @@ private:
         shown->view->setResizeMode(QQuickView::SizeRootObjectToView);
         // The root view's own background, which the form stands on in the application.
         shown->view->setColor(WD::palette().appBackground);
-        shown->view->setInitialProperties({{QStringLiteral("compact"), compact}});
+        shown->view->setInitialProperties(
+            {{QStringLiteral("compact"), compact},
+             {QStringLiteral("viewModel"), QVariant::fromValue(shown->screenModel.get())}});
         shown->view->setSource(QUrl(
             QStringLiteral("qrc:/qt-project.org/imports/Zuvevivezid/SignIn/qml/LoginView.qml")));
         if (shown->view->status() != QQuickView::Ready) {

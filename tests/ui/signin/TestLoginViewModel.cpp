@@ -4,6 +4,7 @@
 #include "foundation/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "ui/signin/LoginViewModel.h"
+#include "ui/signin/SignInBackend.h"
 #include "ui/signin/SignInCompletion.h"
 
 #include <QCoroFuture>
@@ -203,8 +204,8 @@ private Q_SLOTS:
     void refreshFetchedBeforeSignOutIsNeverApplied();
     void configurationOfAnEndedSignInIsDropped();
     void destroyedScreenStillCompletesTheSignIn();
-    void requestWithoutBackendIsLoggedAndNeverSilent_data();
-    void requestWithoutBackendIsLoggedAndNeverSilent();
+    void failedRequestIsNeverSilentAndKeepsItsSecrets_data();
+    void failedRequestIsNeverSilentAndKeepsItsSecrets();
 };
 
 void TestLoginViewModel::cleanup()
@@ -217,11 +218,9 @@ void TestLoginViewModel::aSecondSubmitIsDroppedEvenFromAnotherScreen()
 {
     Application app;
     FakeBackend backend;
-    LoginViewModel first;
-    LoginViewModel second;
+    LoginViewModel first(backend, *app.completion);
+    LoginViewModel second(backend, *app.completion);
     for (LoginViewModel *model : {&first, &second}) {
-        model->setBackend(&backend);
-        model->setCompletion(app.completion.get());
         model->setEmail(QStringLiteral("anna@example.com"));
         model->setPassword(QStringLiteral("secret"));
     }
@@ -248,9 +247,7 @@ void TestLoginViewModel::emailIsTrimmedRememberedAndSentPasswordAsTyped()
     Application app;
     FakeBackend backend;
     {
-        LoginViewModel model;
-        model.setBackend(&backend);
-        model.setCompletion(app.completion.get());
+        LoginViewModel model(backend, *app.completion);
         model.setEmail(QStringLiteral(" \n anna@example.com\t"));
         model.setPassword(QStringLiteral(" pass word "));
         model.performLogin();
@@ -273,8 +270,7 @@ void TestLoginViewModel::emailIsTrimmedRememberedAndSentPasswordAsTyped()
         model.performLogin();
     }
     // A new screen starts from the remembered address.
-    LoginViewModel later;
-    later.setCompletion(app.completion.get());
+    LoginViewModel later(backend, *app.completion);
     QCOMPARE(later.email(), QStringLiteral("anna@example.com"));
 }
 
@@ -308,9 +304,7 @@ void TestLoginViewModel::submitRules()
     QFETCH(QString, message);
     Application app;
     FakeBackend backend;
-    LoginViewModel model;
-    model.setBackend(&backend);
-    model.setCompletion(app.completion.get());
+    LoginViewModel model(backend, *app.completion);
     model.setEmail(email);
     model.setPassword(password);
     QCOMPARE(model.isFormComplete(), message.isEmpty());
@@ -325,9 +319,7 @@ void TestLoginViewModel::answersAreRouted()
 {
     Application app;
     FakeBackend backend;
-    LoginViewModel model;
-    model.setBackend(&backend);
-    model.setCompletion(app.completion.get());
+    LoginViewModel model(backend, *app.completion);
     model.setEmail(QStringLiteral("anna@example.com"));
     model.setPassword(QStringLiteral("secret"));
 
@@ -350,9 +342,7 @@ void TestLoginViewModel::codeCheckAnsweredWithAnotherCodeRequestKeepsTheScreen()
 {
     Application app;
     FakeBackend backend;
-    LoginViewModel model;
-    model.setBackend(&backend);
-    model.setCompletion(app.completion.get());
+    LoginViewModel model(backend, *app.completion);
     model.setEmail(QStringLiteral(" anna@example.com "));
     model.setPassword(QStringLiteral("secret"));
     model.performLogin();
@@ -382,9 +372,7 @@ void TestLoginViewModel::completionRunsInOrder()
 {
     Application app;
     FakeBackend backend;
-    LoginViewModel model;
-    model.setBackend(&backend);
-    model.setCompletion(app.completion.get());
+    LoginViewModel model(backend, *app.completion);
     model.setEmail(QStringLiteral("anna@example.com"));
     model.setPassword(QStringLiteral("secret"));
     model.performLogin();
@@ -407,9 +395,7 @@ void TestLoginViewModel::secondCompanyPickWhileTheFirstIsAppliedChangesNothing()
 {
     Application app;
     FakeBackend backend;
-    LoginViewModel model;
-    model.setBackend(&backend);
-    model.setCompletion(app.completion.get());
+    LoginViewModel model(backend, *app.completion);
     model.setEmail(QStringLiteral("anna@example.com"));
     model.setPassword(QStringLiteral("secret"));
     model.performLogin();
@@ -444,9 +430,7 @@ void TestLoginViewModel::cachedConfigurationCountsOnlyForTheSameCompany()
     QVERIFY(RemoteConfigService::writeCacheFile(app.cacheFile(), configNamed("South"),
                                                 QStringLiteral("south.example")));
     FakeBackend backend;
-    LoginViewModel model;
-    model.setBackend(&backend);
-    model.setCompletion(app.completion.get());
+    LoginViewModel model(backend, *app.completion);
     model.setEmail(QStringLiteral("anna@example.com"));
     model.setPassword(QStringLiteral("secret"));
     model.performLogin();
@@ -491,9 +475,7 @@ void TestLoginViewModel::destroyedScreenStillCompletesTheSignIn()
 {
     Application app;
     FakeBackend backend;
-    auto model = std::make_unique<LoginViewModel>();
-    model->setBackend(&backend);
-    model->setCompletion(app.completion.get());
+    auto model = std::make_unique<LoginViewModel>(backend, *app.completion);
     model->setEmail(QStringLiteral("anna@example.com"));
     model->setPassword(QStringLiteral("secret"));
     model->performLogin();
@@ -505,9 +487,7 @@ void TestLoginViewModel::destroyedScreenStillCompletesTheSignIn()
 
     // Gone while the configuration loads, the usual case: being signed in removes the screen.
     Application second;
-    model = std::make_unique<LoginViewModel>();
-    model->setBackend(&backend);
-    model->setCompletion(second.completion.get());
+    model = std::make_unique<LoginViewModel>(backend, *second.completion);
     model->setEmail(QStringLiteral("anna@example.com"));
     model->setPassword(QStringLiteral("secret"));
     QTRY_VERIFY(!LoginViewModel::isLoginInProgress());
@@ -524,9 +504,7 @@ void TestLoginViewModel::configurationOfAnEndedSignInIsDropped()
 {
     Application app;
     FakeBackend backend;
-    LoginViewModel model;
-    model.setBackend(&backend);
-    model.setCompletion(app.completion.get());
+    LoginViewModel model(backend, *app.completion);
     model.setEmail(QStringLiteral("anna@example.com"));
     model.setPassword(QStringLiteral("secret"));
     model.performLogin();
@@ -573,9 +551,7 @@ void TestLoginViewModel::refusedCompanyAddressEndsTheSignIn()
 {
     Application app;
     FakeBackend backend;
-    LoginViewModel model;
-    model.setBackend(&backend);
-    model.setCompletion(app.completion.get());
+    LoginViewModel model(backend, *app.completion);
     model.setEmail(QStringLiteral("anna@example.com"));
     model.setPassword(QStringLiteral("secret"));
     model.performLogin();
@@ -595,7 +571,7 @@ void TestLoginViewModel::refusedCompanyAddressEndsTheSignIn()
     QVERIFY(!app.steps.contains(QStringLiteral("authenticated")));
 }
 
-void TestLoginViewModel::requestWithoutBackendIsLoggedAndNeverSilent_data()
+void TestLoginViewModel::failedRequestIsNeverSilentAndKeepsItsSecrets_data()
 {
     QTest::addColumn<QString>("request");
     QTest::addColumn<QString>("shown");
@@ -607,34 +583,32 @@ void TestLoginViewModel::requestWithoutBackendIsLoggedAndNeverSilent_data()
                                  << "Failed to resend the code.";
 }
 
-void TestLoginViewModel::requestWithoutBackendIsLoggedAndNeverSilent()
+void TestLoginViewModel::failedRequestIsNeverSilentAndKeepsItsSecrets()
 {
     QFETCH(QString, request);
     QFETCH(QString, shown);
     Application app;
-    // A screen whose backend has gone: its own request reaches no service at all.
-    auto backend = std::make_unique<FakeBackend>();
-    LoginViewModel model;
-    model.setBackend(backend.get());
-    backend.reset();
-    model.setCompletion(app.completion.get());
+    // The service cannot be reached: every request fails.
+    FakeBackend backend;
+    backend.resendFails = true;
+    LoginViewModel model(backend, *app.completion);
     model.setEmail(QStringLiteral("anna@example.com"));
     model.setPassword(QStringLiteral("hush-hush-secret"));
 
     const LogCapture log;
-    if (request == QLatin1String("Login"))
+    if (request == QLatin1String("Login")) {
         model.performLogin();
-    else if (request == QLatin1String("One-time code check"))
+        fail(backend.logins.last().answer);
+    } else if (request == QLatin1String("One-time code check")) {
         model.performVerifyOtp(QStringLiteral("918273"));
-    else
+        fail(backend.codeChecks.last().answer);
+    } else {
         model.performResendOtp();
+    }
     const auto screenMessage = [&] {
         return request == QLatin1String("Login") ? model.errorMessage() : model.otpErrorMessage();
     };
     QTRY_COMPARE(screenMessage(), shown);
-    QCOMPARE(log.count(request + QStringLiteral(" not sent: the sign-in screen has no sign-in "
-                                                "service")),
-             1);
     for (const QString &secret : {QStringLiteral("hush-hush-secret"), QStringLiteral("918273")})
         QVERIFY2(!log.contains(secret), qPrintable(secret));
 }

@@ -1,3 +1,4 @@
+#include "ui/SignInServicesRig.h"
 #include "ui/signin/LoginViewModel.h"
 
 #include <QQmlEngine>
@@ -25,6 +26,8 @@ class TestSignInKeyboard : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<SignInServicesRig> m_signIn;
+    std::unique_ptr<LoginViewModel> m_screenModel;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickView> m_view;
     LoginViewModel *m_model = nullptr;
@@ -63,9 +66,13 @@ private Q_SLOTS:
 
     void init()
     {
+        m_signIn = std::make_unique<SignInServicesRig>();
+        m_screenModel.reset(m_signIn->services.createViewModel(nullptr));
         m_view = std::make_unique<QQuickView>(&m_engine, nullptr);
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->setInitialProperties({{QStringLiteral("compact"), true}});
+        m_view->setInitialProperties(
+            {{QStringLiteral("compact"), true},
+             {QStringLiteral("viewModel"), QVariant::fromValue(m_screenModel.get())}});
         m_view->setSource(QUrl(
             QStringLiteral("qrc:/qt-project.org/imports/Zuvevivezid/SignIn/qml/LoginView.qml")));
         QCOMPARE(m_view->status(), QQuickView::Ready);
@@ -81,6 +88,8 @@ private Q_SLOTS:
     {
         QTRY_VERIFY(!LoginViewModel::isLoginInProgress());
         m_view.reset();
+        m_screenModel.reset();
+        m_signIn.reset();
     }
 
     void typingGoesToTheEmailAtOnce()

@@ -53,7 +53,7 @@ QString screenSource(const QString &screen)
                               " { name: 'alpha labs', endpoint: 'alpha.example.com' },"
                               " { name: 'Beta', endpoint: 'beta.example.com' }] }");
     return QStringLiteral("ForgotPasswordView { width: parent.width; height: parent.height;"
-                          " initialEmail: 'anna@example.com' }");
+                          " initialEmail: 'anna@example.com'; viewModel: host.forgotModel }");
 }
 
 } // namespace
@@ -66,6 +66,8 @@ class TestSignInScreens : public QObject
     Q_OBJECT
 
 private:
+    AcceptingBackend m_backend;
+    std::unique_ptr<ForgotPasswordViewModel> m_forgotModel;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem m_missing;
@@ -84,8 +86,9 @@ private:
     {
         const QString source =
             QStringLiteral("import QtQuick\nimport Zuvevivezid.Design\nimport Zuvevivezid.SignIn\n"
-                           "Window { width: %1; height: %2; color: WD.palette.appBackground;"
-                           " WDEnvironment.wdCompact: %3\n"
+                           "Window { id: host; width: %1; height: %2;"
+                           " color: WD.palette.appBackground; WDEnvironment.wdCompact: %3\n"
+                           "property ForgotPasswordViewModel forgotModel\n"
                            "Item { anchors.fill: parent\n%4 } }")
                 .arg(compact ? 340 : regularWidth)
                 .arg(compact ? 600 : 680)
@@ -93,7 +96,10 @@ private:
                      screenSource(screen));
         QQmlComponent component(&m_engine);
         component.setData(source.toUtf8(), QUrl());
-        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        m_window.reset();
+        m_forgotModel = std::make_unique<ForgotPasswordViewModel>(m_backend);
+        m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+            {{QStringLiteral("forgotModel"), QVariant::fromValue(m_forgotModel.get())}})));
         if (!m_window) {
             qWarning() << component.errors();
             return nullptr;
@@ -326,8 +332,6 @@ private Q_SLOTS:
         QVERIFY(!send->isEnabled());
         QCOMPARE(send->opacity(), 0.55);
 
-        AcceptingBackend backend;
-        view->setProperty("backend", QVariant::fromValue(static_cast<SignInBackend *>(&backend)));
         for (const char key : QByteArrayLiteral("anna@example.com"))
             QTest::keyClick(m_window.get(), key);
         QTest::keyClick(m_window.get(), Qt::Key_Return);

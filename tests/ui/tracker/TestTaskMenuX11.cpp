@@ -78,7 +78,8 @@ private:
             *rig.appState,
             rig.sessionManager(),
             rig.random,
-            {services, otherTabs.summary, otherTabs.screenshots, otherTabs.settings},
+            {services, otherTabs.summary, otherTabs.screenshots, otherTabs.settings,
+             otherTabs.signIn.services, otherTabs.permissions},
             true}};
         QQmlEngine engine;
         QQuickView view{&engine, nullptr};

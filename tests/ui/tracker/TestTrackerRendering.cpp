@@ -61,7 +61,8 @@ private:
             return {*rig.appState,
                     rig.sessionManager(),
                     rig.random,
-                    {services, otherTabs.summary, otherTabs.screenshots, otherTabs.settings},
+                    {services, otherTabs.summary, otherTabs.screenshots, otherTabs.settings,
+                     otherTabs.signIn.services, otherTabs.permissions},
                     compact};
         }
 

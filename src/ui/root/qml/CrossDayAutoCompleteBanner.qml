@@ -7,7 +7,7 @@ import Zuvevivezid.Root
 NoticeBanner {
     id: banner
 
-    required property RootViewModel viewModel
+    required property Banners viewModel
 
     objectName: "crossDayAutoCompleteBanner"
     color: WD.palette.surface

@@ -7,7 +7,7 @@ import Zuvevivezid.Root
 NoticeBanner {
     id: banner
 
-    required property RootViewModel viewModel
+    required property Banners viewModel
 
     objectName: "keyringNoticeBanner"
     readonly property var look: WDStyle.warningNoticeLook(WD.palette)

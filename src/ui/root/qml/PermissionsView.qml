@@ -17,14 +17,14 @@ WDCard {
     padding: 18
     implicitHeight: column.implicitHeight + 2 * padding
 
-    Component.onCompleted: viewModel.refreshPermissionRows()
+    Component.onCompleted: viewModel.permissionRows.refresh()
 
     // A grant made in another window (the desktop's screen-sharing dialog) shows once this one
     // is back in front.
     readonly property bool windowActive: Window.active
     readonly property bool windowShown: Window.visibility !== Window.Hidden
-    onWindowActiveChanged: if (windowActive) viewModel.refreshPermissionRows()
-    onWindowShownChanged: if (windowShown) viewModel.refreshPermissionRows()
+    onWindowActiveChanged: if (windowActive) viewModel.permissionRows.refresh()
+    onWindowShownChanged: if (windowShown) viewModel.permissionRows.refresh()
 
     ColumnLayout {
         id: column
@@ -63,18 +63,18 @@ WDCard {
                 objectName: "screenRecordingRow"
                 Layout.fillWidth: true
                 label: qsTr("Screen Recording")
-                granted: card.viewModel.screenRecordingGranted
-                advice: card.viewModel.screenRecordingAdvice
-                canAsk: card.viewModel.canAskForScreenRecording
-                onAskRequested: card.viewModel.askForScreenRecording()
+                granted: card.viewModel.permissionRows.screenRecordingGranted
+                advice: card.viewModel.permissionRows.screenRecordingAdvice
+                canAsk: card.viewModel.permissionRows.canAskForScreenRecording
+                onAskRequested: card.viewModel.permissionRows.askForScreenRecording()
             }
 
             PermissionRow {
                 objectName: "inputMonitoringRow"
                 Layout.fillWidth: true
                 label: qsTr("Input Monitoring")
-                granted: card.viewModel.inputMonitoringGranted
-                advice: card.viewModel.inputMonitoringAdvice
+                granted: card.viewModel.permissionRows.inputMonitoringGranted
+                advice: card.viewModel.permissionRows.inputMonitoringAdvice
             }
         }
 

@@ -97,14 +97,14 @@ Rectangle {
     // Above the screen, not over it: what it says may concern the sign-in form below.
     Loader {
         id: keyringLine
-        active: root.viewModel.keyringNotice !== ""
+        active: root.viewModel.banners.keyringNotice !== ""
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: active ? root.contentPadding : 0
         height: item ? item.implicitHeight : 0
         sourceComponent: KeyringNoticeBanner {
-            viewModel: root.viewModel
+            viewModel: root.viewModel.banners
         }
     }
 
@@ -139,9 +139,9 @@ Rectangle {
         id: signInScreen
 
         LoginView {
+            id: signInView
             objectName: "signInScreen"
-            backend: root.viewModel.signInBackend
-            completion: root.viewModel.signInCompletion
+            viewModel: root.viewModel.signInServices.createViewModel(signInView)
         }
     }
 
@@ -315,9 +315,9 @@ Rectangle {
                     ColumnLayout {
                         id: banners
                         objectName: "trackerBanners"
-                        visible: root.viewModel.screenRecordingPermissionLost
-                                 || root.viewModel.hasCrossDayProject
-                                 || root.viewModel.cannotSaveLocalData
+                        visible: root.viewModel.banners.screenRecordingPermissionLost
+                                 || root.viewModel.banners.hasCrossDayProject
+                                 || root.viewModel.banners.cannotSaveLocalData
                         x: root.contentPadding
                         y: 12
                         width: bannerArea.width - 2 * root.contentPadding
@@ -326,29 +326,29 @@ Rectangle {
                         // Made only while shown: a hidden item still costs each repaint of the
                         // window a walk over its nodes.
                         Loader {
-                            active: root.viewModel.cannotSaveLocalData
+                            active: root.viewModel.banners.cannotSaveLocalData
                             visible: active
                             Layout.fillWidth: true
                             sourceComponent: LocalDataBanner {
-                                viewModel: root.viewModel
+                                viewModel: root.viewModel.banners
                             }
                         }
 
                         Loader {
-                            active: root.viewModel.screenRecordingPermissionLost
+                            active: root.viewModel.banners.screenRecordingPermissionLost
                             visible: active
                             Layout.fillWidth: true
                             sourceComponent: ScreenRecordingPermissionBanner {
-                                viewModel: root.viewModel
+                                viewModel: root.viewModel.banners
                             }
                         }
 
                         Loader {
-                            active: root.viewModel.hasCrossDayProject
+                            active: root.viewModel.banners.hasCrossDayProject
                             visible: active
                             Layout.fillWidth: true
                             sourceComponent: CrossDayAutoCompleteBanner {
-                                viewModel: root.viewModel
+                                viewModel: root.viewModel.banners
                             }
                         }
                     }

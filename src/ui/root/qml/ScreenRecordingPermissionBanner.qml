@@ -9,7 +9,7 @@ import Zuvevivezid.Root
 NoticeBanner {
     id: banner
 
-    required property RootViewModel viewModel
+    required property Banners viewModel
 
     objectName: "screenRecordingPermissionBanner"
     readonly property var look: WDStyle.warningNoticeLook(WD.palette)

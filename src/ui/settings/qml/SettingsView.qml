@@ -34,18 +34,18 @@ ColumnLayout {
                 objectName: "screenRecordingRow"
                 label: "Screen Recording"
                 glyph: "TabScreenshots"
-                granted: view.viewModel.screenRecordingGranted
-                advice: view.viewModel.screenRecordingAdvice
-                canAsk: view.viewModel.canAskForScreenRecording
-                onAskRequested: view.viewModel.askForScreenRecording()
+                granted: view.viewModel.permissionRows.screenRecordingGranted
+                advice: view.viewModel.permissionRows.screenRecordingAdvice
+                canAsk: view.viewModel.permissionRows.canAskForScreenRecording
+                onAskRequested: view.viewModel.permissionRows.askForScreenRecording()
             }
 
             SettingsPermissionRow {
                 objectName: "inputMonitoringRow"
                 label: "Input Monitoring"
                 glyph: "StatKeyboard"
-                granted: view.viewModel.inputMonitoringGranted
-                advice: view.viewModel.inputMonitoringAdvice
+                granted: view.viewModel.permissionRows.inputMonitoringGranted
+                advice: view.viewModel.permissionRows.inputMonitoringAdvice
             }
 
             RowLayout {

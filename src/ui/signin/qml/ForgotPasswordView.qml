@@ -9,8 +9,7 @@ Flickable {
     id: root
 
     property string initialEmail: ""
-    property SignInBackend backend
-    readonly property alias viewModel: vm
+    required property ForgotPasswordViewModel viewModel
     signal backRequested()
 
     objectName: "forgotPasswordView"
@@ -21,11 +20,7 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
-    ForgotPasswordViewModel {
-        id: vm
-        backend: root.backend
-        Component.onCompleted: email = root.initialEmail
-    }
+    Component.onCompleted: viewModel.email = initialEmail
 
     SignInHeroCard {
         id: card
@@ -75,9 +70,9 @@ Flickable {
                     font.family: WD.fontFamily
                     font.pixelSize: 13
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                    text: vm.email
-                    onTextEdited: vm.email = text
-                    onAccepted: vm.sendResetLink()
+                    text: root.viewModel.email
+                    onTextEdited: root.viewModel.email = text
+                    onAccepted: root.viewModel.sendResetLink()
                 }
 
                 WDGlyph {
@@ -93,11 +88,11 @@ Flickable {
             objectName: "statusLine"
             Accessible.role: Accessible.AlertMessage
             Layout.fillWidth: true
-            visible: vm.statusMessage !== ""
+            visible: root.viewModel.statusMessage !== ""
             wrapMode: Text.WordWrap
-            text: vm.statusMessage
+            text: root.viewModel.statusMessage
             font.pixelSize: 12
-            color: vm.statusIsError ? WD.palette.danger : WD.success
+            color: root.viewModel.statusIsError ? WD.palette.danger : WD.success
         }
 
         WDGradientButton {
@@ -106,16 +101,16 @@ Flickable {
             Layout.topMargin: 2
             buttonHeight: 44
             steadyDigits: true
-            text: vm.sendButtonText
-            enabled: vm.canPressSend
+            text: root.viewModel.sendButtonText
+            enabled: root.viewModel.canPressSend
             opacity: enabled ? 1 : 0.55
-            onClicked: vm.sendResetLink()
+            onClicked: root.viewModel.sendResetLink()
 
             BusyIndicator {
                 anchors.centerIn: parent
                 width: 22
                 height: 22
-                visible: vm.isSending
+                visible: root.viewModel.isSending
                 running: visible
             }
         }
@@ -132,7 +127,7 @@ Flickable {
         Rectangle {
             objectName: "helpBox"
             Layout.fillWidth: true
-            visible: vm.didSendSuccessfully
+            visible: root.viewModel.didSendSuccessfully
             opacity: visible ? 1 : 0
             implicitHeight: helpRow.implicitHeight + 24
             radius: 12

@@ -8,20 +8,16 @@ import Zuvevivezid.SignIn
 Item {
     id: loginView
 
-    property alias backend: model.backend
-    property alias completion: model.completion
-    readonly property LoginViewModel viewModel: model
+    required property LoginViewModel viewModel
     property bool compact: WDEnvironment.wdCompact
     property bool showNoAccountInfo: false
 
     objectName: "loginView"
 
-    LoginViewModel { id: model }
-
     Loader {
         anchors.fill: parent
         sourceComponent: {
-            switch (model.phase) {
+            switch (loginView.viewModel.phase) {
             case LoginViewModel.Otp: return otpScreen
             case LoginViewModel.CompanySelection: return companyScreen
             case LoginViewModel.ForgotPassword: return forgotScreen
@@ -33,32 +29,33 @@ Item {
     Component {
         id: otpScreen
         OTPVerificationView {
-            email: model.otpEmail
-            errorMessage: model.otpErrorMessage
-            isVerifying: model.otpVerifying
-            onVerifyRequested: code => model.performVerifyOtp(code)
-            onResendRequested: model.performResendOtp()
-            onBackRequested: model.backToForm()
+            email: loginView.viewModel.otpEmail
+            errorMessage: loginView.viewModel.otpErrorMessage
+            isVerifying: loginView.viewModel.otpVerifying
+            onVerifyRequested: code => loginView.viewModel.performVerifyOtp(code)
+            onResendRequested: loginView.viewModel.performResendOtp()
+            onBackRequested: loginView.viewModel.backToForm()
         }
     }
 
     Component {
         id: companyScreen
         CompanySelectionView {
-            companies: model.companies
-            userName: model.companyUserName
-            lastEndpoint: model.lastCompanyEndpoint
-            busy: model.companyPickBusy
-            onCompanyPicked: index => model.performCompanySelect(index)
+            companies: loginView.viewModel.companies
+            userName: loginView.viewModel.companyUserName
+            lastEndpoint: loginView.viewModel.lastCompanyEndpoint
+            busy: loginView.viewModel.companyPickBusy
+            onCompanyPicked: index => loginView.viewModel.performCompanySelect(index)
         }
     }
 
     Component {
         id: forgotScreen
         ForgotPasswordView {
-            initialEmail: model.forgotPasswordEmail
-            backend: model.backend
-            onBackRequested: model.backToForm()
+            id: forgotView
+            initialEmail: loginView.viewModel.forgotPasswordEmail
+            viewModel: loginView.viewModel.createForgotPasswordViewModel(forgotView)
+            onBackRequested: loginView.viewModel.backToForm()
         }
     }
 
@@ -150,12 +147,12 @@ Item {
                                     Layout.fillWidth: true
                                     placeholderText: qsTr("Email")
                                     placeholderTextColor: WD.palette.textMuted
-                                    text: model.email
+                                    text: loginView.viewModel.email
                                     background: null
                                     color: WD.palette.textStrong
                                     font.pixelSize: 13
-                                    onTextEdited: model.email = text
-                                    onAccepted: model.performLogin()
+                                    onTextEdited: loginView.viewModel.email = text
+                                    onAccepted: loginView.viewModel.performLogin()
                                 }
                                 WDGlyph {
                                     implicitWidth: 16
@@ -178,13 +175,13 @@ Item {
                                     Layout.fillWidth: true
                                     placeholderText: qsTr("Password")
                                     placeholderTextColor: WD.palette.textMuted
-                                    text: model.password
-                                    echoMode: model.showPassword ? TextInput.Normal : TextInput.Password
+                                    text: loginView.viewModel.password
+                                    echoMode: loginView.viewModel.showPassword ? TextInput.Normal : TextInput.Password
                                     background: null
                                     color: WD.palette.textStrong
                                     font.pixelSize: 13
-                                    onTextEdited: model.password = text
-                                    onAccepted: model.performLogin()
+                                    onTextEdited: loginView.viewModel.password = text
+                                    onAccepted: loginView.viewModel.performLogin()
                                 }
                                 AbstractButton {
                                     id: eye
@@ -192,13 +189,13 @@ Item {
                                     Accessible.name: ToolTip.text
                                     // A click keeps the typing in the password.
                                     focusPolicy: Qt.TabFocus
-                                    readonly property string glyphName: model.showPassword ? "WDIconEyeOff" : "WDIconEye"
+                                    readonly property string glyphName: loginView.viewModel.showPassword ? "WDIconEyeOff" : "WDIconEye"
                                     implicitWidth: eyeGlyph.valid ? 17 : eyeText.implicitWidth
                                     implicitHeight: 17
                                     hoverEnabled: true
                                     ToolTip.visible: hovered
-                                    ToolTip.text: model.showPassword ? qsTr("Hide password") : qsTr("Show password")
-                                    onClicked: model.showPassword = !model.showPassword
+                                    ToolTip.text: loginView.viewModel.showPassword ? qsTr("Hide password") : qsTr("Show password")
+                                    onClicked: loginView.viewModel.showPassword = !loginView.viewModel.showPassword
                                     contentItem: Item {
                                         WDGlyph {
                                             id: eyeGlyph
@@ -213,7 +210,7 @@ Item {
                                             visible: !eyeGlyph.valid
                                             font.pixelSize: 11
                                             color: eye.hovered ? WD.palette.brand700 : WD.palette.brand500
-                                            text: model.showPassword ? qsTr("Hide") : qsTr("Show")
+                                            text: loginView.viewModel.showPassword ? qsTr("Hide") : qsTr("Show")
                                         }
                                     }
                                 }
@@ -225,14 +222,14 @@ Item {
                                 WDLinkButton {
                                     objectName: "forgotPasswordLink"
                                     text: qsTr("Forgot password?")
-                                    onClicked: model.showForgotPassword()
+                                    onClicked: loginView.viewModel.showForgotPassword()
                                 }
                             }
 
                             Rectangle {
                                 objectName: "messageRow"
                                 Layout.fillWidth: true
-                                visible: model.shownMessage !== ""
+                                visible: loginView.viewModel.shownMessage !== ""
                                 implicitHeight: messageText.implicitHeight + 14
                                 radius: 8
                                 color: Qt.rgba(WD.palette.danger.r, WD.palette.danger.g, WD.palette.danger.b, 0.12)
@@ -256,7 +253,7 @@ Item {
                                     color: WD.palette.danger
                                     font.pixelSize: 12
                                     font.weight: Font.Medium
-                                    text: model.shownMessage
+                                    text: loginView.viewModel.shownMessage
                                 }
                             }
 
@@ -265,15 +262,15 @@ Item {
                                 Layout.fillWidth: true
                                 Layout.topMargin: 2
                                 buttonHeight: 44
-                                enabled: model.isFormComplete
+                                enabled: loginView.viewModel.isFormComplete
                                 opacity: enabled ? 1 : 0.55
-                                text: model.isLoading ? "" : qsTr("Login")
-                                onClicked: model.performLogin()
+                                text: loginView.viewModel.isLoading ? "" : qsTr("Login")
+                                onClicked: loginView.viewModel.performLogin()
                                 BusyIndicator {
                                     anchors.centerIn: parent
                                     width: 18
                                     height: 18
-                                    visible: model.isLoading
+                                    visible: loginView.viewModel.isLoading
                                     running: visible
                                 }
                             }
