@@ -37,6 +37,8 @@ test_packages=(
     qml6-module-qttest clang-format xdotool x11-xserver-utils x11-utils desktop-file-utils
     sway swaybg xdg-desktop-portal-wlr grim wtype mutter passwd util-linux
     xfce4-panel xfconf
+    # A compiler cache and a faster linker, used by the test command where present
+    ccache mold
     dpkg-dev appstream debootstrap lintian
     # The accessibility suite: the AT-SPI bus and registry, and a client that reads the tree
     at-spi2-core gir1.2-atspi-2.0 python3-gi

@@ -33,22 +33,31 @@ run_ctest() {
     return "$status"
 }
 
-# A compiler cache, where the machine has one, spares recompiling what an earlier run compiled.
-launcher=()
+# A compiler cache, where the machine has one, spares recompiling what an earlier run compiled,
+# in this clone or another: paths are hashed relative to the clone, and the suites' shared
+# precompiled header is taken as it is.
+toolchain=()
 if command -v ccache >/dev/null 2>&1; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    toolchain=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+fi
+# Linking some hundred and fifty suites takes the default linker minutes; mold, where present,
+# seconds.
+if command -v mold >/dev/null 2>&1; then
+    toolchain+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold)
 fi
 
 echo "== Build"
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZUV_WARNINGS_AS_ERRORS="$werror" "${launcher[@]}" >/dev/null
+    -DZUV_WARNINGS_AS_ERRORS="$werror" "${toolchain[@]}" >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
 
 # The sanitizer build needs no display and the suites leave processors idle while they wait on
 # real time, so it builds meanwhile, at a lower priority than theirs; its log follows theirs.
 build_sanitized() {
     cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUV_SANITIZE=ON \
-        -DZUV_WARNINGS_AS_ERRORS="$werror" "${launcher[@]}" >/dev/null
+        -DZUV_WARNINGS_AS_ERRORS="$werror" "${toolchain[@]}" >/dev/null
     # Only the unit suites run there, so only they (and what they link) are built.
     local unit_suites
     mapfile -t unit_suites < <(ctest --test-dir "$root/build/sanitize" -L unit -N |
