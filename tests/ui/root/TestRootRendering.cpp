@@ -397,7 +397,7 @@ private Q_SLOTS:
         if (notices & FullDisk) {
             Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
             Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(2);
-            QTRY_VERIFY(model.cannotSaveLocalData());
+            QTRY_VERIFY(model.banners()->cannotSaveLocalData());
         }
         QCOMPARE(model.isTracking(), tracking);
         QStringList outside;
