@@ -22,8 +22,7 @@ PermissionProbe &PermissionService::probe()
 bool PermissionService::hasInputMonitoringPermission()
 {
     const bool granted = probe().canListenToInput();
-    zuvDebug(lcPermissions) << "IOHIDCheckAccess(ListenEvent) ="
-                            << (granted ? "Granted" : "Denied");
+    zuvDebug(lcPermissions) << "Input monitoring: check =" << (granted ? "Granted" : "Denied");
     return granted;
 }
 
@@ -32,13 +31,13 @@ bool PermissionService::requestInputMonitoringPermissionIfNeeded()
     if (hasInputMonitoringPermission())
         return true;
     if (m_prompted.exchange(true)) {
-        zuvDebug(lcPermissions) << "IOHIDRequestAccess: skipped (already prompted this launch)";
+        zuvDebug(lcPermissions)
+            << "Input monitoring: request skipped (already prompted this launch)";
         return false;
     }
     // No prompt can grant it here: the display server either offers raw input or it does not.
     const bool granted = probe().canListenToInput();
-    zuvInfo(lcPermissions) << "IOHIDRequestAccess(ListenEvent) ="
-                           << (granted ? "granted" : "denied");
+    zuvInfo(lcPermissions) << "Input monitoring: request =" << (granted ? "granted" : "denied");
     return granted;
 }
 

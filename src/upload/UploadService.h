@@ -31,6 +31,20 @@ struct UploadFailureAction;
 // failure to the back-off and circuit-breaker rules. The tracking engine reaches it only through
 // UploadQueue; it answers the engine only through the notification hub.
 //
+// A session's final uploads are queued under the partition key (company and employee) it was
+// begun under, which the engine remembers per session, so a session ended after a refused
+// refresh or a sign-out is sent when that employee is signed in to that company again. Its bodies
+// are written in the API time zone it was begun under (Session::apiTimeZoneId; empty for a
+// session stored before it was kept, whose bodies use the zone of the moment), so a zone that
+// changes while it runs moves none of its times. A pass holds the key it took its tasks under: a
+// task's outcome is written to its own row even when a sign-out lands while it is in flight, and
+// the pass ends at the first task after the key changed, so nothing is sent with another
+// employee's token. A taken-over session's capture files without a task are removed with its
+// tasks.
+//
+// A start refused for good is announced (NotificationHub::sessionStartRefused) before the
+// session's rows are removed, so that the engine ends or forgets the session first.
+//
 // Lives on the main thread; its asynchronous operations are coroutines, and a pass runs one task
 // at a time. A pass starts at once when the service starts, 30 s after the previous one ended,
 // and whenever the engine asks; one that is asked for while another runs is skipped.

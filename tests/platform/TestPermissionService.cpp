@@ -26,12 +26,12 @@ void TestPermissionService::checksAskTheProbe()
     LogCapture log;
     QVERIFY(permissions.hasInputMonitoringPermission());
     QVERIFY(permissions.hasScreenRecordingPermission());
-    QVERIFY(log.contains(QStringLiteral("IOHIDCheckAccess(ListenEvent) = Granted")));
+    QVERIFY(log.contains(QStringLiteral("Input monitoring: check = Granted")));
     probe->inputAllowed = false;
     probe->screenAllowed = false;
     QVERIFY(!permissions.hasInputMonitoringPermission());
     QVERIFY(!permissions.hasScreenRecordingPermission());
-    QVERIFY(log.contains(QStringLiteral("IOHIDCheckAccess(ListenEvent) = Denied")));
+    QVERIFY(log.contains(QStringLiteral("Input monitoring: check = Denied")));
 }
 
 void TestPermissionService::requestWhenGrantedDoesNotCountAsARequest()
@@ -44,7 +44,7 @@ void TestPermissionService::requestWhenGrantedDoesNotCountAsARequest()
     probe->inputAllowed = false;
     LogCapture log;
     QVERIFY(!permissions.requestInputMonitoringPermissionIfNeeded());
-    QVERIFY(log.contains(QStringLiteral("IOHIDRequestAccess(ListenEvent) = denied")));
+    QVERIFY(log.contains(QStringLiteral("Input monitoring: request = denied")));
 }
 
 void TestPermissionService::requestIsMadeOncePerLaunch()
@@ -58,7 +58,7 @@ void TestPermissionService::requestIsMadeOncePerLaunch()
     QCOMPARE(checksAfterFirst, 2); // the check, then the request
     QVERIFY(!permissions.requestInputMonitoringPermissionIfNeeded());
     QCOMPARE(probe->inputChecks.load(), checksAfterFirst + 1); // only the check
-    QCOMPARE(log.count(QStringLiteral("IOHIDRequestAccess(ListenEvent)")), 1);
+    QCOMPARE(log.count(QStringLiteral("Input monitoring: request =")), 1);
     QVERIFY(log.contains(QStringLiteral("skipped (already prompted this launch)")));
     // Granted later (say the display server came back): the check answers at once.
     probe->inputAllowed = true;

@@ -35,6 +35,12 @@ class JpegEncoder;
 // it waits only for a callback that is running, and no callback of the schedule runs after it
 // returns (called from a callback itself, it does not wait). A cycle that was under way still
 // writes its files, which the next launch's sweep of stranded captures sends.
+//
+// The schedule counts on the clock's steady seconds (boot time), so setting the wall clock
+// neither holds it nor fires it early. The thread's wait runs on monotonic time, which parts
+// from boot time only over a suspend, and every suspend stops and restarts the schedule; a clock
+// that does not pace waits (Clock::pacesWaits(), false for a test's clock) is looked at again
+// every second instead.
 class ScreenCaptureService
 {
 public:

@@ -34,7 +34,7 @@ class SettingsStore;
 // The open segment is written when the application quits, and when tracking ends with the input
 // of the second since the last tick, so a session's segments hold every count of the session.
 //
-// Lives on the main thread. Holds the session manager weakly: once it is gone, nothing happens.
+// Lives on the main thread. The session manager outlives it.
 class SegmentClockService : public QObject
 {
     Q_OBJECT

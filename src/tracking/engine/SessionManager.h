@@ -42,6 +42,14 @@ class UploadQueue;
 // state return silently. User-facing outcomes are reported through lastStatusMessage only.
 //
 // The collaborators are owned by the application and outlive the manager.
+//
+// While a session is tracked its one-second ticker refreshes the shown figures and counts ticks
+// towards activity snapshots and heartbeat marks. It follows the segment clock's phase: whenever
+// it is (re)started (start, resume, recovery, midnight) it takes the segment clock's next second
+// as its first, so the main thread wakes once a second for both. Its firings count nothing
+// (elapsed time comes from the clock), so its short first interval costs nothing. Before it
+// stores how far the session was tracked it emits aboutToSaveTrackedTime(), directly, and the
+// segment clock stores its counts on it.
 class SessionManager : public QObject
 {
     Q_OBJECT

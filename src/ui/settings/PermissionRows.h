@@ -9,7 +9,12 @@ class PermissionService;
 // The two permission rows, as the permissions screen and the settings tab both show them: whether
 // each permission was granted at the last check, what to change about a missing one on this
 // session, and whether the screen grant can be asked for from here (the desktop's screen-sharing
-// dialog on Wayland). Nothing is checked until refresh() is called.
+// dialog on Wayland). Nothing is checked until refresh() is called: its holders (both windows'
+// root view models and the settings screen) call it on "Check Again" or "Refresh Permissions"
+// and when PermissionChanges announces an answer that arrived on its own (the desktop's grant,
+// the portal's offer), the settings screen also when its window comes forward. While a
+// permission is missing the root view shows these rows in place of every tab but Settings, so
+// sign-out stays reachable.
 class PermissionRows : public QObject
 {
     Q_OBJECT

@@ -14,7 +14,8 @@ class SettingsServices;
 
 // Every decision of the settings screen: the permission rows and their refresh, the account header
 // and logout, the palette choice and the update check. Its state starts afresh whenever the
-// screen is built again.
+// screen is built again. The update check hands a fetched configuration to the engine even when
+// the screen has gone meanwhile, but not one fetched before a sign-out.
 class SettingsViewModel : public QObject
 {
     Q_OBJECT

@@ -17,7 +17,9 @@ class SignInBackend;
 // The sign-in screen's decisions: which sub-screen shows, the credentials and their checks, the
 // one login under way in the whole process, the routing of each answer and the messages. What
 // follows an accepted sign-in belongs to the application's SignInCompletion; this model only hears
-// how it ended, if it still exists by then.
+// how it ended, if it still exists by then (its tasks hold it, and the completion, through a
+// QPointer, since either may go while an answer is awaited). A direct sign-in keeps the Login
+// button busy until its configuration is applied.
 class LoginViewModel : public QObject
 {
     Q_OBJECT
