@@ -52,7 +52,8 @@ private:
 // The service refused to refresh the sign-in: the application state signs out, the engine drops
 // its configuration, a running session stops with the reason "Session ended" and an unfinished
 // one is discarded. Handled once, by this long-lived object, so the notice is never missed when no
-// window is open (and not repeated once per open window).
+// window is open (and not repeated once per open window). The device's zone is written only from
+// the event loop, after the session's final bodies were queued in the session's own zone.
 class SignInInvalidationResponder : public QObject
 {
     Q_OBJECT

@@ -18,7 +18,9 @@ class SettingsStore;
 // (or the cached one of the same company), the configuration applied to the application state and
 // the tracking engine in a fixed order, and the periodic refresh. Lives as long as the
 // application, because marking the user signed in destroys the sign-in screen while the last
-// steps still have to run.
+// steps still have to run. One company pick is applied at a time, and the cached "config.json"
+// counts only for the company being signed in to; an answer that outlived its sign-in generation
+// stores neither names nor "config.json".
 class SignInCompletion : public QObject
 {
     Q_OBJECT
