@@ -1,7 +1,9 @@
 #include "ui/FieldReadability.h"
 #include "ui/HeroFrameCheck.h"
+#include "ui/SignInServicesRig.h"
 #include "ui/design/WD.h"
 #include "ui/signin/ForgotPasswordViewModel.h"
+#include "ui/signin/LoginViewModel.h"
 #include "ui/signin/OtpViewModel.h"
 #include "ui/signin/SignInBackend.h"
 
@@ -45,7 +47,7 @@ QString screenSource(const QString &screen)
             "OTPVerificationView { anchors.fill: parent;"
             " email: 'anna@example.com'; errorMessage: 'Invalid OTP code. Please try again.' }");
     if (screen == u"login")
-        return QStringLiteral("LoginView { anchors.fill: parent }");
+        return QStringLiteral("LoginView { anchors.fill: parent; viewModel: host.loginModel }");
     if (screen == u"company")
         return QStringLiteral("CompanySelectionView { width: parent.width; height: parent.height;"
                               " userName: 'Anna'; lastEndpoint: 'zeta.example.com';"
@@ -67,6 +69,8 @@ class TestSignInScreens : public QObject
 
 private:
     AcceptingBackend m_backend;
+    SignInServicesRig m_signIn;
+    std::unique_ptr<LoginViewModel> m_loginModel;
     std::unique_ptr<ForgotPasswordViewModel> m_forgotModel;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
@@ -88,6 +92,7 @@ private:
             QStringLiteral("import QtQuick\nimport Zuvevivezid.Design\nimport Zuvevivezid.SignIn\n"
                            "Window { id: host; width: %1; height: %2;"
                            " color: WD.palette.appBackground; WDEnvironment.wdCompact: %3\n"
+                           "property LoginViewModel loginModel\n"
                            "property ForgotPasswordViewModel forgotModel\n"
                            "Item { anchors.fill: parent\n%4 } }")
                 .arg(compact ? 340 : regularWidth)
@@ -97,9 +102,11 @@ private:
         QQmlComponent component(&m_engine);
         component.setData(source.toUtf8(), QUrl());
         m_window.reset();
+        m_loginModel.reset(m_signIn.services.createViewModel(nullptr));
         m_forgotModel = std::make_unique<ForgotPasswordViewModel>(m_backend);
         m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
-            {{QStringLiteral("forgotModel"), QVariant::fromValue(m_forgotModel.get())}})));
+            {{QStringLiteral("loginModel"), QVariant::fromValue(m_loginModel.get())},
+             {QStringLiteral("forgotModel"), QVariant::fromValue(m_forgotModel.get())}})));
         if (!m_window) {
             qWarning() << component.errors();
             return nullptr;

@@ -106,7 +106,7 @@ Item {
             mouseMove(logo)
             tryCompare(image, "opacity", 0.7)
             tryCompare(image, "scale", 1.05)
-            compare(logo.focusPolicy, Qt.NoFocus)
+            compare(logo.focusPolicy, Qt.TabFocus) // the keyboard reaches it; a click takes no focus
             mouseMove(scene, scene.width - 2, scene.height - 2)
             tryCompare(image, "opacity", 1)
             tryCompare(image, "scale", 1)
