@@ -87,7 +87,11 @@ ApplicationContext::ApplicationContext(QObject *parent)
 
 ApplicationContext::~ApplicationContext()
 {
-    // What holds the state and the engine goes before them.
+    // What holds the state and the engine goes before them, each holder before what it holds.
+    m_settingsServices.reset();
+    m_logout.reset();
+    m_screenshotsServices.reset();
+    m_summaryServices.reset();
     m_trackerServices.reset();
     m_taskMenuRefresh.reset();
     // The engine first: quitting closes the open interval through the store and the queue.

@@ -126,6 +126,7 @@ private:
     std::unique_ptr<SignInServices> m_signInServices;
     std::function<void()> m_activate;
     std::function<bool()> m_raiseMainWindow;
+    // The screens' services hold the state and the engine: the destructor drops them first.
     std::unique_ptr<TaskMenuConfigRefresh> m_taskMenuRefresh;
     std::unique_ptr<TrackerServices> m_trackerServices;
     std::unique_ptr<SummaryServices> m_summaryServices;
