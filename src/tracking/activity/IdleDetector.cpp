@@ -1,5 +1,6 @@
 #include "tracking/activity/IdleDetector.h"
 
+#include "foundation/Clock.h"
 #include "platform/IdleTimeSource.h"
 #include "platform/ThreadName.h"
 #include "tracking/activity/ActivityTracker.h"
@@ -114,16 +115,26 @@ std::optional<double> IdleDetector::systemIdleSeconds() const
 {
     // Asked outside the lock: the answer is a round trip to the display server.
     const std::optional<double> answer = m_systemIdleTime.secondsSinceLastInput();
-    const Timestamp now = m_tracker.clock().now();
+    const Clock &clock = m_tracker.clock();
+    const Timestamp now = clock.now();
+    const std::optional<double> steadyNow = clock.steadySeconds();
     std::lock_guard lock(m_mutex);
     if (answer) {
         // A reading that is not a number tells no moment; it is passed on as it came.
-        if (*answer >= 0.0)
+        if (*answer >= 0.0) {
             m_lastSystemInputAt = now.addingSeconds(-*answer);
+            m_lastSystemAnswer = SystemAnswer{*answer, steadyNow};
+        }
         return answer;
     }
     if (!m_lastSystemInputAt)
         return std::nullopt;
+    // The time since is measured on the steady clock, so a wall clock set while the reading is
+    // silent neither makes the person idle nor brings them back.
+    if (m_lastSystemAnswer && m_lastSystemAnswer->steadySeconds && steadyNow) {
+        return m_lastSystemAnswer->idleSeconds +
+               std::max(0.0, *steadyNow - *m_lastSystemAnswer->steadySeconds);
+    }
     return std::max(0.0, now - *m_lastSystemInputAt);
 }
 
