@@ -35,7 +35,8 @@ const char *const createTableStatements[] = {
     "  project_name TEXT NOT NULL,\n"
     "  payload BLOB NOT NULL,\n"
     "  started_at REAL NOT NULL,\n"
-    "  stopped_at REAL NOT NULL\n"
+    "  stopped_at REAL NOT NULL,\n"
+    "  refused INTEGER NOT NULL DEFAULT 0\n"
     ");",
     "CREATE TABLE IF NOT EXISTS upload_queue (\n"
     "  id TEXT PRIMARY KEY,\n"
@@ -82,6 +83,8 @@ const ColumnMigration columnMigrations[] = {
      "ALTER TABLE upload_queue ADD COLUMN next_attempt_at REAL NOT NULL DEFAULT 0;"},
     {"upload_queue", "refusal_count",
      "ALTER TABLE upload_queue ADD COLUMN refusal_count INTEGER NOT NULL DEFAULT 0;"},
+    {"session_history", "refused",
+     "ALTER TABLE session_history ADD COLUMN refused INTEGER NOT NULL DEFAULT 0;"},
 };
 
 const char *const createIndexStatements[] = {

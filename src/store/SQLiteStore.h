@@ -55,6 +55,8 @@ public:
         double totalSeconds = 0.0;
         double activityScore = 0.0;
         Timestamp startedAt;
+        // The service refused the session's start for good: its time was never recorded there.
+        bool refused = false;
 
         friend bool operator==(const SessionSummaryRow &, const SessionSummaryRow &) = default;
     };
@@ -123,6 +125,10 @@ public:
                                      const std::optional<QString> &domainKey = std::nullopt);
     // Sessions that started in [from, to), in start order.
     QList<SessionSummaryRow> sessionHistory(Timestamp from, Timestamp to);
+    // Notes on the session's history row that the service refused it. Answers whether the row
+    // was there to take the note.
+    bool markSessionRefused(const QUuid &id,
+                            const std::optional<QString> &domainKey = std::nullopt);
 
     // Activity segments. The counters are the segment's totals so far, not increments; every
     // write makes the segment wait for upload again. Counters beyond the 32-bit range are stored
@@ -142,6 +148,11 @@ public:
     bool
     markActivitySegmentUploadedIfUnchanged(const ActivitySegmentRow &sent,
                                            const std::optional<QString> &domainKey = std::nullopt);
+    // Takes the counts given (clamped at zero) off the segment's row, only while that row still
+    // waits for upload: what the service already holds is not changed here. Answers whether the
+    // row was changed.
+    bool subtractFromPendingActivitySegment(const ActivitySegmentRow &counts,
+                                            const std::optional<QString> &domainKey = std::nullopt);
     // Over the whole days of the device's calendar from the day of `from` up to, not including,
     // the day of `to`.
     SegmentActivitySummary segmentActivitySummary(Timestamp from, Timestamp to);
@@ -234,6 +245,8 @@ private:
     // The refusal count is left as it is when none is given.
     void writeUploadTaskFailure(const QUuid &id, qint64 retryCount, std::optional<int> refusalCount,
                                 Timestamp nextAttemptAt, const std::optional<QString> &domainKey);
+    // The history's sessions of [from, to) the service refused.
+    QSet<QUuid> refusedSessionIds(Timestamp from, Timestamp to);
     // Decodes the payload in column 0 of every row; rows that do not decode are skipped, logged.
     QList<Session> readSessionRows(SqliteStatement &statement, const char *operation);
 

@@ -287,6 +287,7 @@ bool SQLiteStore::writeSessionHistoryRow(const Session &session, const QByteArra
 QList<SQLiteStore::SessionSummaryRow> SQLiteStore::sessionHistory(Timestamp from, Timestamp to)
 {
     QList<Session> sessions;
+    QSet<QUuid> refused;
     {
         const QMutexLocker locker(&m_mutex);
         if (!ensureUsable())
@@ -300,13 +301,48 @@ QList<SQLiteStore::SessionSummaryRow> SQLiteStore::sessionHistory(Timestamp from
         statement.bindReal(2, from.secondsSince1970());
         statement.bindReal(3, to.secondsSince1970());
         sessions = readSessionRows(statement, "sessionHistory");
+        refused = refusedSessionIds(from, to);
     }
     const Timestamp now = m_clock.now();
     QList<SessionSummaryRow> rows;
     rows.reserve(sessions.size());
-    for (const Session &session : std::as_const(sessions))
+    for (const Session &session : std::as_const(sessions)) {
         rows.append(summaryRow(session, now));
+        rows.last().refused = refused.contains(session.id);
+    }
     return rows;
+}
+
+QSet<QUuid> SQLiteStore::refusedSessionIds(Timestamp from, Timestamp to)
+{
+    SqliteStatement statement(m_connection,
+                              "SELECT id FROM session_history\nWHERE domain_key = ? AND "
+                              "started_at >= ? AND started_at < ? AND refused != 0;");
+    QSet<QUuid> ids;
+    if (!statement.isValid())
+        return ids;
+    statement.bindText(1, domainKey());
+    statement.bindReal(2, from.secondsSince1970());
+    statement.bindReal(3, to.secondsSince1970());
+    while (statement.nextRow()) {
+        if (const std::optional<QUuid> id = UuidText::parse(statement.columnText(0)))
+            ids.insert(*id);
+    }
+    return ids;
+}
+
+bool SQLiteStore::markSessionRefused(const QUuid &id, const std::optional<QString> &domainKey)
+{
+    const QMutexLocker locker(&m_mutex);
+    if (!ensureUsable())
+        return false;
+    SqliteStatement statement(m_connection, "UPDATE session_history SET refused = 1\n"
+                                            "WHERE domain_key = ? AND id = ?;");
+    if (statement.isValid()) {
+        statement.bindText(1, domainKeyOr(domainKey));
+        statement.bindText(2, UuidText::format(id));
+    }
+    return finishWrite(statement, "markSessionRefused") && m_connection.changes() > 0;
 }
 
 void SQLiteStore::upsertActivitySegment(const QString &segmentDate, int segmentNumber,
@@ -395,6 +431,33 @@ void SQLiteStore::markActivitySegmentUploaded(const QString &segmentDate, int se
         statement.bindInt(4, segmentNumber);
     }
     finishWrite(statement, "markActivitySegmentUploaded");
+}
+
+bool SQLiteStore::subtractFromPendingActivitySegment(const ActivitySegmentRow &counts,
+                                                     const std::optional<QString> &domainKey)
+{
+    const QMutexLocker locker(&m_mutex);
+    if (!ensureUsable())
+        return false;
+    SqliteStatement statement(m_connection,
+                              "UPDATE activity_segments SET\n"
+                              "  active_seconds = MAX(0, active_seconds - ?),\n"
+                              "  non_idle_seconds = MAX(0, non_idle_seconds - ?),\n"
+                              "  mouse_movements = MAX(0, mouse_movements - ?),\n"
+                              "  keyboard_movements = MAX(0, keyboard_movements - ?)\n"
+                              "WHERE domain_key = ? AND segment_date = ? AND segment_number = ?\n"
+                              "AND uploaded_at IS NULL;");
+    if (statement.isValid()) {
+        statement.bindInt(1, counts.activeSeconds);
+        statement.bindInt(2, counts.nonIdleSeconds);
+        statement.bindInt(3, counts.mouseMovements);
+        statement.bindInt(4, counts.keyboardMovements);
+        statement.bindText(5, domainKeyOr(domainKey));
+        statement.bindText(6, counts.segmentDate);
+        statement.bindInt(7, counts.segmentNumber);
+    }
+    return finishWrite(statement, "subtractFromPendingActivitySegment") &&
+           m_connection.changes() > 0;
 }
 
 SQLiteStore::SegmentActivitySummary SQLiteStore::segmentActivitySummary(Timestamp from,

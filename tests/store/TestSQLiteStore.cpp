@@ -157,9 +157,9 @@ void TestSQLiteStore::olderLayoutIsMigrated()
     QCOMPARE(raw.value("SELECT domain_key FROM sessions"), QStringLiteral("global"));
     QCOMPARE(raw.rows("SELECT domain_key, next_attempt_at, refusal_count FROM upload_queue"),
              QStringList{QStringLiteral("global|0.0|0")});
-    QCOMPARE(raw.rows("SELECT count(*) FROM pragma_table_info('session_history') WHERE name = "
-                      "'domain_key'"),
-             QStringList{QStringLiteral("1")});
+    QCOMPARE(raw.rows("SELECT count(*) FROM pragma_table_info('session_history') WHERE name IN "
+                      "('domain_key', 'refused')"),
+             QStringList{QStringLiteral("2")});
 
     // Old rows belong to "no company": hidden while one is chosen, shown when none is.
     QVERIFY(store.loadAllActiveSessions().isEmpty());

@@ -5,10 +5,12 @@
 
 #include <QObject>
 #include <QTimeZone>
+#include <QUuid>
 
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class Clock;
 class SQLiteStore;
@@ -33,6 +35,12 @@ class SettingsStore;
 // the first tick after a change of company starts the segment afresh from that company's row.
 // The open segment is written when the application quits, and when tracking ends with the input
 // of the second since the last tick, so a session's segments hold every count of the session.
+//
+// A session the service refuses for good has its counts taken back out of its segments that still
+// wait for upload: the clock remembers, for the sessions it counted in this process, how much of
+// each segment was theirs. A segment the service already holds keeps what it was sent, and counts
+// of an earlier process (before a restart or a resume) cannot be told from the others sharing
+// their segment, so they stay too.
 //
 // Lives on the main thread. The session manager outlives it.
 class SegmentClockService : public QObject
@@ -67,6 +75,10 @@ public:
         qint64 mouseMovements = 0;
         qint64 keyboardMovements = 0;
 
+        Counters &operator+=(const Counters &other);
+        // Each counter less the other's, never below zero.
+        Counters lessAtMost(const Counters &other) const;
+
         friend bool operator==(const Counters &, const Counters &) = default;
     };
 
@@ -91,6 +103,17 @@ public:
     const Counters &currentCounters() const { return m_counters; }
 
 private:
+    // What one session added to one segment while this clock counted it.
+    struct SessionShare
+    {
+        QUuid sessionId;
+        QString domain;
+        SegmentUtils::SegmentKey segment;
+        Counters counts;
+    };
+    // Enough for two full days of segments; older shares are forgotten first.
+    static constexpr std::size_t sharesKept = 288;
+
     void handleTrackingChanged();
     void stop();
     QTimeZone apiTimeZone(const SessionManager &sessionManager) const;
@@ -108,6 +131,10 @@ private:
     bool hasNewCounts() const { return m_counters != m_countersWritten; }
     bool hasCountsSinceOpen() const { return m_counters != m_countersAtOpen; }
     void writeOpenSegment();
+    // Adds to the open segment's counters, on the share of the session being counted.
+    void count(const Counters &delta);
+    void takeBackRefusedSession(const QUuid &sessionId);
+    void takeBack(const SessionShare &share);
 
     SessionManager &m_sessionManager;
     SQLiteStore &m_store;
@@ -127,4 +154,7 @@ private:
     Counters m_countersAtOpen;
     Counters m_countersWritten;
     int m_ticksSinceLastPersist = 0;
+    // The session the last tick counted for; the input of the part second after it is its too.
+    QUuid m_countedSession;
+    std::vector<SessionShare> m_shares;
 };

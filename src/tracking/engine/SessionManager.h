@@ -10,6 +10,7 @@
 #include "tracking/model/Session.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
 #include <QTimer>
@@ -391,6 +392,9 @@ private:
     // A stored (not running) session of the current company ends untold; false when none has
     // the id.
     bool completeRefusedStoredSession(const QUuid &sessionId);
+    // The session's history row says it was refused; an end not yet stored takes the note when
+    // it is written.
+    void noteRefusalInHistory(const QUuid &sessionId);
 
     // Idle.
     void configureAndStartIdleDetector();
@@ -456,6 +460,8 @@ private:
     // Oldest first; written in this order once the store takes writes again.
     std::deque<SessionEdge> m_unwrittenEdges;
     QTimer m_unwrittenEdgeRetry;
+    // Refused sessions whose end is among the unwritten edges.
+    QSet<QUuid> m_refusalsAwaitingHistory;
 
     ToleranceTimer m_ticker;
     int m_liveMetricsTick = 0;

@@ -84,6 +84,10 @@ void SessionManager::handleSessionEdgeWritten(const SessionEdge &edge)
 {
     if (edge.clearsHeartbeatMark)
         m_heartbeat.clear(edge.session.id);
+    if (edge.endsSession && m_refusalsAwaitingHistory.remove(edge.session.id)) {
+        m_store.markSessionRefused(edge.session.id, edge.domainKey);
+        refreshTodayCompletedSeconds();
+    }
     if (!edge.upload)
         return;
     // No context object: the pass must still be asked for if the manager goes away first.

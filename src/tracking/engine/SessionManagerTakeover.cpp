@@ -1,6 +1,7 @@
 // The service ends a session here: resumed on another device, it belongs to that device from now
 // on; refused at its start, it never reached the service. Either way nothing more of it is
-// uploaded from this one, and it stays in the local history.
+// uploaded from this one, and it stays in the local history; a refused one is noted there as such,
+// so that no figure counts it as worked time.
 #include "tracking/engine/SessionManager.h"
 
 #include "foundation/Clock.h"
@@ -56,9 +57,14 @@ void SessionManager::handleSessionStartRefused(const QUuid &sessionId, int statu
     bool ended = false;
     if (running) {
         ended = finishCurrentSession(m_clock.now(), false).has_value();
+        noteRefusalInHistory(sessionId);
         resetAfterSessionEnded();
+    } else if (completeRefusedStoredSession(sessionId)) {
+        ended = true;
     } else {
-        ended = completeRefusedStoredSession(sessionId);
+        // Ended before: its history row stops counting as worked time from now on.
+        noteRefusalInHistory(sessionId);
+        refreshTodayCompletedSeconds();
     }
     if (ended)
         setLastStatusMessage(refusedSessionMessage(statusCode));
@@ -79,10 +85,24 @@ bool SessionManager::completeRefusedStoredSession(const QUuid &sessionId)
         if (session.id != sessionId || hasUnwrittenEdge(sessionId))
             continue;
         completeStoredSessionAtLastMark(std::move(session), m_clock.now(), false);
+        noteRefusalInHistory(sessionId);
         refreshTodayCompletedSeconds();
         m_localTotalAtServerAnchor += currentLocalTotal() - before;
         recomputeTodayTotalSeconds();
         return true;
     }
     return false;
+}
+
+void SessionManager::noteRefusalInHistory(const QUuid &sessionId)
+{
+    if (hasUnwrittenEdge(sessionId)) {
+        m_refusalsAwaitingHistory.insert(sessionId);
+        return;
+    }
+    if (!m_store.markSessionRefused(sessionId, domainKeyOf(sessionId))) {
+        zuvInfo(lcSession).noquote()
+            << QStringLiteral("Session %1 has no history row here to note its refusal in")
+                   .arg(UuidText::format(sessionId));
+    }
 }

@@ -179,8 +179,11 @@ void SessionManager::refreshTodayCompletedSeconds()
     const Timestamp start = dayStart(m_clock.now());
     const Timestamp end = start.addingSeconds(86400.0);
     double sum = 0.0;
-    for (const SQLiteStore::SessionSummaryRow &row : m_store.sessionHistory(start, end))
-        sum += finiteNonNegative(row.totalSeconds);
+    for (const SQLiteStore::SessionSummaryRow &row : m_store.sessionHistory(start, end)) {
+        // The service refused it: none of its time was recorded there.
+        if (!row.refused)
+            sum += finiteNonNegative(row.totalSeconds);
+    }
     m_todayCompletedSeconds = finiteNonNegative(sum);
     recomputeTodayTotalSeconds();
 }

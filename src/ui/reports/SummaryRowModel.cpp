@@ -28,6 +28,8 @@ QVariant SummaryRowModel::data(const QModelIndex &index, int role) const
         return ongoing;
     case StripedRole:
         return index.row() % 2 == 1;
+    case NoteTextRole:
+        return row.noteText;
     default:
         return {};
     }
@@ -35,11 +37,9 @@ QVariant SummaryRowModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> SummaryRowModel::roleNames() const
 {
-    return {{StartTextRole, "startText"},
-            {TaskNameRole, "taskName"},
-            {DurationTextRole, "durationText"},
-            {OngoingRole, "ongoing"},
-            {StripedRole, "striped"}};
+    return {{StartTextRole, "startText"},       {TaskNameRole, "taskName"},
+            {DurationTextRole, "durationText"}, {OngoingRole, "ongoing"},
+            {StripedRole, "striped"},           {NoteTextRole, "noteText"}};
 }
 
 void SummaryRowModel::setFinishedRows(const QList<Row> &rows)

@@ -24,6 +24,7 @@ public:
         DurationTextRole,
         OngoingRole,
         StripedRole,
+        NoteTextRole,
     };
     Q_ENUM(Role)
 
@@ -32,6 +33,8 @@ public:
         QString startText;
         QString taskName;
         QString durationText;
+        // A short word on a session whose time does not count, shown under its task.
+        QString noteText{};
 
         friend bool operator==(const Row &, const Row &) = default;
     };

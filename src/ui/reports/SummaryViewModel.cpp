@@ -8,6 +8,8 @@
 #include <QFutureWatcher>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 SummaryFigures::Period figuresPeriod(SummaryViewModel::Period period)
@@ -67,8 +69,10 @@ QVariantList SummaryViewModel::periodOptions() const
 QString SummaryViewModel::totalText() const
 {
     double total = 0.0;
-    for (const SQLiteStore::SessionSummaryRow &row : m_loadedRows)
-        total += row.totalSeconds;
+    for (const SQLiteStore::SessionSummaryRow &row : m_loadedRows) {
+        if (!row.refused)
+            total += row.totalSeconds;
+    }
     if (hasLiveSession())
         total += m_services.sessionManager().elapsedSeconds();
     return SummaryFigures::formatDuration(total);
@@ -76,7 +80,10 @@ QString SummaryViewModel::totalText() const
 
 QString SummaryViewModel::sessionsText() const
 {
-    return QString::number(m_loadedRows.size() + (hasLiveSession() ? 1 : 0));
+    const auto worked =
+        std::count_if(m_loadedRows.cbegin(), m_loadedRows.cend(),
+                      [](const SQLiteStore::SessionSummaryRow &row) { return !row.refused; });
+    return QString::number(worked + (hasLiveSession() ? 1 : 0));
 }
 
 SummaryViewModel::SessionArea SummaryViewModel::sessionArea() const
@@ -129,8 +136,10 @@ void SummaryViewModel::applyLoad(const SummaryLoadResult &result)
     QList<SummaryRowModel::Row> table;
     table.reserve(m_loadedRows.size());
     for (const SQLiteStore::SessionSummaryRow &row : SummaryFigures::newestFirst(m_loadedRows)) {
+        // Listed, so the person finds the time the alert spoke of, but not counted as worked.
         table.append({startText(row.startedAt), row.projectName,
-                      SummaryFigures::formatDuration(row.totalSeconds)});
+                      SummaryFigures::formatDuration(row.totalSeconds),
+                      row.refused ? QStringLiteral("Not accepted") : QString()});
     }
     // The Ongoing row follows the finished ones, so it is taken off while they are replaced.
     m_rowModel->setOngoingRow(std::nullopt);

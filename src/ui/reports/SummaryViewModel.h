@@ -14,7 +14,8 @@
 class SummaryServices;
 struct SummaryLoadResult;
 
-// Every decision of the summary tab: the period, the totals with the running session added, the
+// Every decision of the summary tab: the period, the totals with the running session added (a
+// session the service refused is listed, marked, but counts neither as time nor as a session), the
 // average activity, which of spinner, empty state and table the session area shows, and the
 // table's rows. Loads run away from the GUI thread; when loads overlap only the newest one may
 // write, so a slow older load can neither show another period's rows nor end the spinner early.

@@ -1,4 +1,5 @@
 #include "app/config/APITimeZoneResolver.h"
+#include "foundation/NotificationHub.h"
 #include "support/LogCapture.h"
 #include "tracking/engine/EngineFixture.h"
 #include "tracking/engine/SegmentClockService.h"
@@ -273,6 +274,53 @@ private Q_SLOTS:
         const Counters second = harness.storedCounters({"2025-12-09", 61});
         QCOMPARE(first.keyboardMovements + second.keyboardMovements, session->keyboardCount);
         QCOMPARE(first.mouseMovements + second.mouseMovements, session->mouseCount);
+    }
+
+    // The service refused a session: its counts leave the segments still waiting for upload,
+    // and nothing of another session's goes with them.
+    void aRefusedSessionLeavesTheSegmentsNotYetSent_data()
+    {
+        QTest::addColumn<bool>("firstSegmentSent");
+        QTest::addColumn<bool>("nextSessionRuns");
+        QTest::addColumn<Counters>("segment60");
+        QTest::addColumn<Counters>("segment61");
+        QTest::newRow("refused while running") << false << false << Counters{} << Counters{};
+        QTest::newRow("its first segment already sent")
+            << true << false << Counters{3, 3, 0, 3} << Counters{};
+        QTest::newRow("refused after it ended, the next one counting in its segment")
+            << false << true << Counters{} << Counters{3, 3, 0, 6};
+    }
+
+    void aRefusedSessionLeavesTheSegmentsNotYetSent()
+    {
+        QFETCH(bool, firstSegmentSent);
+        QFETCH(bool, nextSessionRuns);
+        QFETCH(Counters, segment60);
+        QFETCH(Counters, segment61);
+
+        ClockHarness harness;
+        const Timestamp start = localTime("UTC", QDate(2025, 12, 9), QTime(10, 9, 57));
+        harness.createClock();
+        harness.startTracking(start);
+        const QUuid refused = harness.manager().currentSession()->id;
+        // Three seconds in segment 60, two in 61, a key in each.
+        for (int second = 0; second < 5; ++second)
+            harness.tickAt(start.addingSeconds(second), 1);
+        if (firstSegmentSent)
+            harness.fixture.store->markActivitySegmentUploaded("2025-12-09", 60);
+        if (nextSessionRuns) {
+            harness.manager().stopTracking(std::nullopt);
+            harness.startTracking(start.addingSeconds(8));
+            for (int second = 8; second < 10; ++second)
+                harness.tickAt(start.addingSeconds(second), 2);
+        }
+        Q_EMIT NotificationHub::instance().sessionStartRefused(refused, 422);
+        if (nextSessionRuns) {
+            harness.tickAt(start.addingSeconds(10), 2);
+            harness.manager().stopTracking(std::nullopt);
+        }
+        QCOMPARE(harness.storedCounters({"2025-12-09", 60}), segment60);
+        QCOMPARE(harness.storedCounters({"2025-12-09", 61}), segment61);
     }
 
     void anUploadedSegmentIsNotSentAgainByTheNextStart()

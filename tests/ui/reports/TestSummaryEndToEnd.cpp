@@ -1,5 +1,6 @@
 #include "app/config/APITimeZoneResolver.h"
 #include "app/shell/ShellTestRig.h"
+#include "foundation/NotificationHub.h"
 #include "tracking/engine/SegmentClockService.h"
 #include "ui/reports/StoreSummarySource.h"
 #include "ui/reports/SummaryRowModel.h"
@@ -165,6 +166,25 @@ private Q_SLOTS:
         QCOMPARE(tasks(*model.rows()),
                  (QStringList{QStringLiteral("Support"), QStringLiteral("Payroll")}));
         QCOMPARE(model.totalText(), QStringLiteral("40m"));
+
+        // A session the service refuses is listed as not accepted and counted nowhere: not in the
+        // totals, not in the day's clock, and its busy seconds leave the segments not yet sent.
+        const QString average = model.averageText();
+        tracked.track("Refused", deviceTime(9, 11, 15), deviceTime(9, 11, 25), 600);
+        Q_EMIT NotificationHub::instance().sessionStartRefused(
+            tracked.rig.sessionManager().currentSession()->id, 422);
+        QVERIFY(!tracked.rig.sessionManager().isTracking());
+        QCOMPARE(tracked.rig.sessionManager().todayTotalSeconds(), 2400.0);
+        model.appeared();
+        QTRY_VERIFY(!model.loading());
+        QCOMPARE(tasks(*model.rows()),
+                 (QStringList{QStringLiteral("Refused"), QStringLiteral("Support"),
+                              QStringLiteral("Payroll")}));
+        QCOMPARE(model.rows()->data(model.rows()->index(0), SummaryRowModel::NoteTextRole),
+                 QVariant(QStringLiteral("Not accepted")));
+        QCOMPARE(model.totalText(), QStringLiteral("40m"));
+        QCOMPARE(model.sessionsText(), QStringLiteral("2"));
+        QCOMPARE(model.averageText(), average);
 
         QCOMPARE(readsOnTheGuiThread.load(), 0);
     }

@@ -161,8 +161,11 @@ private Q_SLOTS:
         QVERIFY(week);
         QMetaObject::invokeMethod(week, "clicked");
         QCOMPARE(scene.source->loads.size(), 2);
-        scene.source->answer(1, {{finished("Payroll reconciliation", 5400, 30),
-                                  finished("Quarterly report with a rather long name", 1500, 5),
+        // The service refused one: it is listed, marked under its task.
+        SQLiteStore::SessionSummaryRow refused =
+            finished("Quarterly report with a rather long name", 1500, 5);
+        refused.refused = true;
+        scene.source->answer(1, {{finished("Payroll reconciliation", 5400, 30), refused,
                                   finished("Website redesign", 12 * 3600 + 300, 50)},
                                  {3000, 40}});
         scene.rig.sessionManager().startTracking(
@@ -176,12 +179,15 @@ private Q_SLOTS:
         QCOMPARE(text(rows[3], "taskName"), QStringLiteral("Support"));
         QVERIFY(find(rows[3], "ongoingLabel")->isVisible());
         QVERIFY(!find(rows[0], "ongoingLabel")->isVisible());
+        QCOMPARE(text(rows[0], "noteText"), QStringLiteral("Not accepted"));
+        QVERIFY(find(rows[0], "noteText")->isVisible());
+        QVERIFY(!find(rows[1], "noteText")->isVisible());
         // Every column stays inside its row, the task cut short rather than pushed out.
         for (QQuickItem *row : rows) {
             auto *duration = find(row, "durationText");
             QVERIFY(duration->mapToItem(row, QPointF(duration->width(), 0)).x() <= row->width());
         }
-        QCOMPARE(find(*view, "statSessions")->property("value").toString(), QStringLiteral("4"));
+        QCOMPARE(find(*view, "statSessions")->property("value").toString(), QStringLiteral("3"));
         QCOMPARE(find(*view, "statAvgActivity")->property("value").toString(),
                  QStringLiteral("75%"));
         save(*view, QStringLiteral("loaded-") + tag);

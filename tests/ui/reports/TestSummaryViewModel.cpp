@@ -112,7 +112,10 @@ private Q_SLOTS:
         SummaryRig rig;
         rig.model.appeared();
         QCOMPARE(rig.model.sessionArea(), Area::Loading);
-        rig.answer(0, {{finished("Payroll", 1800, 3), finished("Nothing", 0, 2),
+        // The service refused one: listed as such, counted neither as time nor as a session.
+        SQLiteStore::SessionSummaryRow refused = finished("Rejected", 1200, 2.5);
+        refused.refused = true;
+        rig.answer(0, {{finished("Payroll", 1800, 3), refused, finished("Nothing", 0, 2),
                         finished("Backwards", -40, 1.5), finished("Audit", 3700, 1)},
                        {3000, 40}});
 
@@ -121,9 +124,11 @@ private Q_SLOTS:
         QCOMPARE(rig.model.totalText(), QStringLiteral("1h 31m"));
         QCOMPARE(rig.model.sessionsText(), QStringLiteral("2"));
         QCOMPARE(rig.model.averageText(), QStringLiteral("75%"));
-        QCOMPARE(rig.tableRows(), (QList<SummaryRowModel::Row>{{"9 Dec 08:00", "Audit", "1h 1m"},
-                                                               {"9 Dec 06:00", "Payroll", "30m"}}));
-        QCOMPARE(rig.stripes(), (QList{false, true}));
+        QCOMPARE(rig.tableRows(),
+                 (QList<SummaryRowModel::Row>{{"9 Dec 08:00", "Audit", "1h 1m"},
+                                              {"9 Dec 06:30", "Rejected", "20m", "Not accepted"},
+                                              {"9 Dec 06:00", "Payroll", "30m"}}));
+        QCOMPARE(rig.stripes(), (QList{false, true, false}));
     }
 
     void emptyPeriodsSayWhichPeriodIsEmpty_data()

@@ -12,6 +12,8 @@ Item {
     property string durationText
     property bool ongoing: false
     property bool striped: false
+    // Under the task, for a session whose time does not count.
+    property string noteText
 
     objectName: header ? "summaryHeader" : (ongoing ? "summaryOngoingRow" : "summaryRow")
     implicitHeight: columns.implicitHeight + (header ? 0 : 14)
@@ -40,14 +42,30 @@ Item {
             color: row.header ? WD.palette.textMuted : WD.palette.textStrong
         }
 
-        WDText {
-            objectName: "taskName"
+        Column {
             width: columns.flexibleWidth
-            text: row.taskName
-            elide: Text.ElideRight
-            font.pixelSize: row.header ? 11 : 13
-            font.weight: row.header ? Font.DemiBold : Font.Normal
-            color: row.header ? WD.palette.textMuted : WD.palette.text
+            spacing: 2
+
+            WDText {
+                objectName: "taskName"
+                width: parent.width
+                text: row.taskName
+                elide: Text.ElideRight
+                font.pixelSize: row.header ? 11 : 13
+                font.weight: row.header ? Font.DemiBold : Font.Normal
+                color: row.header ? WD.palette.textMuted : WD.palette.text
+            }
+
+            WDText {
+                objectName: "noteText"
+                visible: row.noteText !== ""
+                width: parent.width
+                text: row.noteText
+                elide: Text.ElideRight
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                color: WD.palette.textMuted
+            }
         }
 
         Column {

@@ -147,6 +147,7 @@ ColumnLayout {
                         required durationText
                         required ongoing
                         required striped
+                        required noteText
                         width: parent.width
                     }
                 }
