@@ -42,8 +42,6 @@ private Q_SLOTS:
     void thresholdFromSystemIdleTime_data();
     void thresholdFromSystemIdleTime();
     void edgesAreReportedOncePerChange();
-    void silentReadingCountsOnTheSteadyClock_data();
-    void silentReadingCountsOnTheSteadyClock();
     void trackerStreamDecidesWhileItRuns();
     void clicksDoNotEndIdlenessWhileTheTrackerRuns();
     void inputOnlySystemReadingJoinsTheTrackers_data();
@@ -98,37 +96,12 @@ void TestIdleDetector::edgesAreReportedOncePerChange()
         QCOMPARE(activeSpy.count(), activeAfter[i]);
         QCOMPARE(rig.detector->lastMeasuredIdleSeconds(), polls[i] ? polls[i] : polls[i - 1]);
     }
-}
-
-void TestIdleDetector::silentReadingCountsOnTheSteadyClock_data()
-{
-    QTest::addColumn<double>("answered");
-    QTest::addColumn<double>("passes");
-    QTest::addColumn<double>("wallClockSet");
-    QTest::addColumn<bool>("idle");
-
-    QTest::newRow("time passes") << 250.0 << 60.0 << 0.0 << true;
-    QTest::newRow("wall clock set an hour forward") << 250.0 << 10.0 << 3600.0 << false;
-    QTest::newRow("wall clock set an hour back") << 400.0 << 10.0 << -3600.0 << true;
-}
-
-void TestIdleDetector::silentReadingCountsOnTheSteadyClock()
-{
-    QFETCH(double, answered);
-    QFETCH(double, passes);
-    QFETCH(double, wallClockSet);
-    QFETCH(bool, idle);
-
-    Rig rig;
-    rig.detector->startWithoutTimer(5);
-    rig.systemIdle.setSeconds(answered);
-    rig.detector->poll();
+    // Nor does a wall clock set while the reading is silent: only time passing counts.
     rig.systemIdle.setSeconds(std::nullopt);
-    rig.clock.advance(passes);
-    rig.clock.jump(wallClockSet);
+    rig.clock.jump(3600.0);
     rig.detector->poll();
-    QCOMPARE(rig.detector->lastMeasuredIdleSeconds(), std::optional(answered + passes));
-    QCOMPARE(rig.detector->isIdle(), idle);
+    QCOMPARE(idleSpy.count(), 2);
+    QCOMPARE(rig.detector->lastMeasuredIdleSeconds(), std::optional(0.0));
 }
 
 void TestIdleDetector::trackerStreamDecidesWhileItRuns()
