@@ -82,6 +82,9 @@ const ColumnMigration columnMigrations[] = {
      "ALTER TABLE upload_queue ADD COLUMN next_attempt_at REAL NOT NULL DEFAULT 0;"},
     {"upload_queue", "refusal_count",
      "ALTER TABLE upload_queue ADD COLUMN refusal_count INTEGER NOT NULL DEFAULT 0;"},
+    // NULL: the service has answered nothing of the session with a success.
+    {"sessions", "heard_seconds",
+     "ALTER TABLE sessions ADD COLUMN heard_seconds INTEGER DEFAULT NULL;"},
 };
 
 const char *const createIndexStatements[] = {

@@ -166,6 +166,13 @@ void TestSQLiteStore::olderLayoutIsMigrated()
     QVERIFY(!store.nextUploadTask(clock.now()));
     domain = QStringLiteral("global");
     QCOMPARE(store.loadActiveSession(), std::optional<Session>(old));
+    // Nothing of an old running row was heard by the service; what is heard later outlives the
+    // engine's next save of the row and is never lowered.
+    QCOMPARE(store.sessionHeardSeconds(old.id), std::nullopt);
+    store.markSessionHeard(old.id, 961);
+    store.saveActiveSession(old);
+    store.markSessionHeard(old.id, 0);
+    QCOMPARE(store.sessionHeardSeconds(old.id), std::optional<qint64>(961));
     const std::optional<UploadTask> task = store.nextUploadTask(clock.now());
     QVERIFY(task);
     QCOMPARE(task->retryCount, 3);
