@@ -456,15 +456,24 @@ void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused()
         setClock(300);
         manager = &engine.createManager();
         QVERIFY(manager->hasInterruptedSession());
+        // The launch's configuration brings the service's figure, which holds the session as
+        // far as its heartbeat told.
+        RemoteConfig config = EngineFixture::config(QStringLiteral("pause"), false, 100'000);
+        config.appTimezone = QStringLiteral("UTC");
+        config.todayTotalSeconds = 3600 + heldSession(m_standIn.sessions(), sessionId)
+                                              .value(QStringLiteral("total_seconds"))
+                                              .toInteger();
+        config.todayDate = start.toDateTime().toUTC().date().toString(Qt::ISODate);
+        manager->applyConfig(config);
         QVERIFY(answerStartsWith(laterStartStatus));
         manager->resumeInterruptedSession();
         QVERIFY(m_standIn.waitForRequests(QStringLiteral("POST"), startPath, 2));
         QTRY_VERIFY(!upload->isProcessing());
         QCoro::waitFor(upload->processQueue());
-        // The service's figure holds the session as far as its heartbeat told, no further.
+        // Whatever answered last, the session counts once: as far as the service heard it in
+        // the figure, the rest on top.
         const double tracked = manager->currentSession()->totalSeconds(engine.clock.now());
-        if (laterStartStatus == 200)
-            QCOMPARE(manager->todayTotalSeconds(), 3600.0 + tracked);
+        QCOMPARE(manager->todayTotalSeconds(), 3600.0 + tracked);
     }
     // Nothing is said or ended before the service's answer to a heartbeat.
     QVERIFY(manager->isTracking());
