@@ -194,6 +194,35 @@ std::optional<qint64> SQLiteStore::sessionHeardSeconds(const QUuid &id)
     return statement.columnInt(0);
 }
 
+void SQLiteStore::markSessionStartAnswerLost(const QUuid &id,
+                                             const std::optional<QString> &domainKey)
+{
+    const QMutexLocker locker(&m_mutex);
+    if (!ensureUsable())
+        return;
+    SqliteStatement statement(m_connection, "UPDATE sessions SET start_answer_lost = 1\nWHERE "
+                                            "domain_key = ? AND id = ?;");
+    if (statement.isValid()) {
+        statement.bindText(1, domainKeyOr(domainKey));
+        statement.bindText(2, UuidText::format(id));
+    }
+    finishWrite(statement, "markSessionStartAnswerLost");
+}
+
+bool SQLiteStore::sessionStartAnswerLost(const QUuid &id)
+{
+    const QMutexLocker locker(&m_mutex);
+    if (!ensureUsable())
+        return false;
+    SqliteStatement statement(m_connection, "SELECT start_answer_lost FROM sessions\nWHERE "
+                                            "domain_key = ? AND id = ?;");
+    if (!statement.isValid())
+        return false;
+    statement.bindText(1, domainKey());
+    statement.bindText(2, UuidText::format(id));
+    return statement.nextRow() && statement.columnInt(0) != 0;
+}
+
 QList<Session> SQLiteStore::loadAllActiveSessions()
 {
     const QMutexLocker locker(&m_mutex);

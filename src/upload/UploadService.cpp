@@ -206,9 +206,12 @@ QCoro::Task<> UploadService::handleFailedTask(const UploadTask &task, std::excep
     const QString id = UuidText::format(task.id);
     const QString type = uploadTaskTypeRawValue(task.type);
     const UploadFailureAction action = UploadFailureAction::forError(error, task.type);
-    // Without an answer the request may have reached the service all the same.
-    if (task.type == UploadTaskType::StartSession && !action.statusCode)
+    // Without an answer the request may have reached the service all the same; a later launch
+    // must know it too.
+    if (task.type == UploadTaskType::StartSession && !action.statusCode) {
         m_startsPerhapsDelivered.insert(task.sessionId);
+        m_deps.store.markSessionStartAnswerLost(task.sessionId, m_passPartition);
+    }
     switch (action.kind) {
     case UploadFailureAction::Kind::TakenOver:
         if (!settleAwaitedRefusal(task.sessionId))

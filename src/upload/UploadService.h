@@ -196,7 +196,8 @@ private:
     // What the service has taken of each session in this run: the most tracked seconds a
     // heartbeat it accepted told (0 after its start only).
     QHash<QUuid, qint64> m_heardSeconds;
-    // Sessions a start of which may have reached the service without its answer reaching here.
+    // Sessions a start of which may have reached the service without its answer reaching here
+    // (the running row keeps it for a later launch), or was answered 409.
     QSet<QUuid> m_startsPerhapsDelivered;
     // Refused starts whose session the service may hold after all, with the start's status.
     QHash<QUuid, int> m_refusalsAwaitingHeartbeat;

@@ -299,7 +299,8 @@ void UploadService::settleRefusedStart(const UploadTask &task, int statusCode)
                    .arg(statusCode);
         return;
     }
-    if (m_startsPerhapsDelivered.contains(task.sessionId)) {
+    if (m_startsPerhapsDelivered.contains(task.sessionId) ||
+        m_deps.store.sessionStartAnswerLost(task.sessionId)) {
         zuvInfo(lcUpload).noquote()
             << QStringLiteral("Start of session %1 answered %2 while an earlier answer may have "
                               "been lost; the answer to its next heartbeat decides whether the "

@@ -371,6 +371,7 @@ void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused_data()
     QTest::newRow("resumed, the start sent again answered 422") << true << false << 422 << true;
     QTest::newRow("resumed, the start sent again accepted") << true << false << 200 << true;
     QTest::newRow("first answer lost, the retry answered 422") << false << true << 422 << true;
+    QTest::newRow("first answer lost, killed, resumed, 422") << true << true << 422 << true;
     QTest::newRow("409 to a start the service does not hold") << false << false << 409 << false;
 }
 
@@ -438,16 +439,20 @@ void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused()
         engine.captureService->tickNow();
     };
 
-    if (firstAnswerLost) {
+    if (firstAnswerLost && !resumed) {
         // The retry, once the lost answer's reschedule is due, is refused.
         QVERIFY(answerStartsWith(laterStartStatus));
         setClock(91);
         QCoro::waitFor(upload->processQueue());
     }
-    if (resumed) {
+    // Heard by a live heartbeat before the kill, unless the start's answer was lost.
+    const bool heardBeforeKill = resumed && !firstAnswerLost;
+    if (heardBeforeKill) {
         captureAt(61);
         QVERIFY(m_standIn.waitForRequests(QString(), screenshotsPath, 2));
         QTRY_VERIFY(!upload->isProcessing());
+    }
+    if (resumed) {
         runUntil(120);
         // Killed: the next launch knows only what the database holds.
         engine.destroyManager();
@@ -472,6 +477,7 @@ void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused()
         QCoro::waitFor(upload->processQueue());
         // Whatever answered last, the session counts once: as far as the service heard it in
         // the figure, the rest on top.
+        QVERIFY(manager->isTracking());
         const double tracked = manager->currentSession()->totalSeconds(engine.clock.now());
         QCOMPARE(manager->todayTotalSeconds(), 3600.0 + tracked);
     }
@@ -490,7 +496,7 @@ void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused()
             QStringLiteral("(status %1)").arg(laterStartStatus)));
         return;
     }
-    QVERIFY(m_standIn.waitForRequests(QString(), screenshotsPath, resumed ? 4 : 2));
+    QVERIFY(m_standIn.waitForRequests(QString(), screenshotsPath, heardBeforeKill ? 4 : 2));
     QTRY_VERIFY(!upload->isProcessing());
     QVERIFY(manager->isTracking());
     QCOMPARE(refusals.count(), 0);
@@ -504,7 +510,7 @@ void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused()
     QCOMPARE(history.size(), 1);
     QCOMPARE(held.value(QStringLiteral("total_seconds")).toInteger(),
              qint64(history.constFirst().totalSeconds));
-    QCOMPARE(held.value(QStringLiteral("screenshots")).toInt(), resumed ? 4 : 2);
+    QCOMPARE(held.value(QStringLiteral("screenshots")).toInt(), heardBeforeKill ? 4 : 2);
     QCOMPARE(takeovers.count(), 0);
 }
 
