@@ -27,8 +27,8 @@ Q_SIGNALS:
     void screenCaptureDidComplete(const QUuid &sessionId, const QStringList &filePaths);
     // The server's total for today, with the day it counts ("yyyy-MM-dd"). When it answered a
     // session's start or live heartbeat, countedSessionId names that session and countedSeconds
-    // is how much of it the total includes: the tracked seconds that request told. Otherwise the
-    // id is null.
+    // is how much of it the total includes: the tracked seconds that request told (for a start
+    // sent again, those of the last heartbeat the service accepted). Otherwise the id is null.
     void serverTodayTotalDidUpdate(qint64 totalSeconds, const QString &date,
                                    const QUuid &countedSessionId = QUuid(),
                                    qint64 countedSeconds = 0);

@@ -159,7 +159,7 @@ private:
     void discardUploadsOfRefusedSession(const QUuid &sessionId);
     // Only while the partition the request was made for is still the current one: another
     // employee's figure must never show as this one's. The answer to a session's start or live
-    // heartbeat names that session and the tracked seconds the request told.
+    // heartbeat names that session and how much of it the service holds.
     void postServerTodayTotalIfPresent(const QByteArray &responseBody, const QString &source,
                                        const QString &partition,
                                        const QUuid &countedSessionId = QUuid(),
