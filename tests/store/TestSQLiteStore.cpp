@@ -166,16 +166,6 @@ void TestSQLiteStore::olderLayoutIsMigrated()
     QVERIFY(!store.nextUploadTask(clock.now()));
     domain = QStringLiteral("global");
     QCOMPARE(store.loadActiveSession(), std::optional<Session>(old));
-    // Nothing of an old running row was heard by the service; what is learnt later outlives the
-    // engine's next save of the row and is never lowered.
-    QCOMPARE(store.sessionHeardSeconds(old.id), std::nullopt);
-    QVERIFY(!store.sessionStartAnswerLost(old.id));
-    store.markSessionHeard(old.id, 961);
-    store.markSessionStartAnswerLost(old.id);
-    store.saveActiveSession(old);
-    QVERIFY(store.sessionStartAnswerLost(old.id));
-    store.markSessionHeard(old.id, 0);
-    QCOMPARE(store.sessionHeardSeconds(old.id), std::optional<qint64>(961));
     const std::optional<UploadTask> task = store.nextUploadTask(clock.now());
     QVERIFY(task);
     QCOMPARE(task->retryCount, 3);

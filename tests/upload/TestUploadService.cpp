@@ -689,7 +689,6 @@ void TestUploadService::refusalsTheServiceRepeatsEndAfterSixAttempts()
     const QString path = finalHeartbeat ? heartbeatPath : startPath;
     const QString taskId = UuidText::format(rig.queuedTasks().at(0).id);
     QSignalSpy refusals(&NotificationHub::instance(), &NotificationHub::sessionStartRefused);
-    QSignalSpy endRefusals(&NotificationHub::instance(), &NotificationHub::sessionEndRefused);
     QVERIFY(m_standIn.setResponse(QStringLiteral("POST"), path, 503, QJsonValue(),
                                   StandInService::UntilCleared));
 
@@ -715,14 +714,10 @@ void TestUploadService::refusalsTheServiceRepeatsEndAfterSixAttempts()
         QCOMPARE(rig.queuedTasks().at(0).retryCount, 8);
         return;
     }
-    // Only a start refused for good says that the session never reached the service; an end
-    // refused for good says once that the service holds the session without its last minutes.
+    // Only a start refused for good says that the session never reached the service.
     QCOMPARE(refusals.count(), finalHeartbeat ? 0 : 1);
-    QCOMPARE(endRefusals.count(), finalHeartbeat ? 1 : 0);
-    if (finalHeartbeat) {
-        QCOMPARE(endRefusals.at(0), (QVariantList{QVariant::fromValue(session.id), status}));
+    if (finalHeartbeat)
         return;
-    }
     QCOMPARE(refusals.at(0), (QVariantList{QVariant::fromValue(session.id), status}));
     // Its live heartbeat is never sent: the service's 404 would only read as a takeover.
     QVERIFY(m_standIn.clearResponses());

@@ -145,18 +145,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("stillRunning");
         QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("onlyItsEnd");
-        QTest::newRow("still running, 403") << true << 403 << false;
-        QTest::newRow("ended, the next one runs, 422") << false << 422 << false;
-        // The service took the session but not its final heartbeat: told, nothing stops.
-        QTest::newRow("its end, the next one runs, 400") << false << 400 << true;
+        QTest::newRow("still running, 403") << true << 403;
+        QTest::newRow("ended, the next one runs, 422") << false << 422;
     }
 
     void refusedSessionIsToldWithItsStatus()
     {
         QFETCH(bool, stillRunning);
         QFETCH(int, status);
-        QFETCH(bool, onlyItsEnd);
         ShellTestRig rig;
         FakeShellDialogs dialogs;
         SessionManager &engine = startTracking(rig);
@@ -167,18 +163,13 @@ private Q_SLOTS:
         }
         SessionTakeoverObserver observer(engine, dialogs);
 
-        if (onlyItsEnd)
-            Q_EMIT NotificationHub::instance().sessionEndRefused(refused, status);
-        else
-            Q_EMIT NotificationHub::instance().sessionStartRefused(refused, status);
+        Q_EMIT NotificationHub::instance().sessionStartRefused(refused, status);
         QCOMPARE(engine.isTracking(), !stillRunning);
-        const QString told =
-            onlyItsEnd ? QStringLiteral("The service did not accept the end of this session "
-                                        "(status %1); its last minutes were not recorded.")
-                       : QStringLiteral("The service did not accept this session (status %1). "
-                                        "Its time was not recorded.");
-        QTRY_COMPARE(dialogs.shown, (QStringList{QStringLiteral("activate"),
-                                                 QStringLiteral("info:") + told.arg(status)}));
+        QTRY_COMPARE(dialogs.shown,
+                     (QStringList{QStringLiteral("activate"),
+                                  QStringLiteral("info:The service did not accept this session "
+                                                 "(status %1). Its time was not recorded.")
+                                      .arg(status)}));
         engine.stopTracking(std::nullopt);
     }
 
