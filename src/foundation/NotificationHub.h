@@ -27,16 +27,21 @@ Q_SIGNALS:
     void screenCaptureDidComplete(const QUuid &sessionId, const QStringList &filePaths);
     // The server's total for today, with the day it counts ("yyyy-MM-dd"). When it answered a
     // session's start or live heartbeat, countedSessionId names that session and countedSeconds
-    // is how much of it the total includes: the tracked seconds that request told. Otherwise the
-    // id is null.
+    // is how much of it the total includes: the tracked seconds that request told (for a start
+    // sent again, those of the last heartbeat the service accepted). Otherwise the id is null.
     void serverTodayTotalDidUpdate(qint64 totalSeconds, const QString &date,
                                    const QUuid &countedSessionId = QUuid(),
                                    qint64 countedSeconds = 0);
     // A heartbeat for the session was answered 404 or 409.
     void sessionTakenOverByOtherDevice(const QUuid &sessionId, int statusCode);
     // The service refused the session's start for good, statusCode being its last answer: the
-    // session never reached it, and nothing more of it is sent. Posted once per session in a run.
+    // session never reached it (no start or heartbeat of it was ever accepted), and nothing more
+    // of it is sent. Posted once per session in a run.
     void sessionStartRefused(const QUuid &sessionId, int statusCode);
+    // The service took the session but refused its final heartbeat for good (statusCode): it
+    // holds the session open, without the time after the last heartbeat it accepted. Posted once
+    // per session in a run.
+    void sessionEndRefused(const QUuid &sessionId, int statusCode);
     // The refresh token was rejected: the sign-in is over.
     void authSessionDidInvalidate();
     // The local database was found damaged and replaced; keptSummary says which rows were

@@ -25,7 +25,9 @@ const char *const createTableStatements[] = {
     "  project_id TEXT NOT NULL,\n"
     "  project_name TEXT NOT NULL,\n"
     "  payload BLOB NOT NULL,\n"
-    "  updated_at REAL NOT NULL\n"
+    "  updated_at REAL NOT NULL,\n"
+    "  heard_seconds INTEGER,\n"
+    "  start_answer_lost INTEGER NOT NULL DEFAULT 0\n"
     ");",
     "CREATE TABLE IF NOT EXISTS session_history (\n"
     "  id TEXT PRIMARY KEY,\n"
@@ -85,6 +87,11 @@ const ColumnMigration columnMigrations[] = {
      "ALTER TABLE upload_queue ADD COLUMN refusal_count INTEGER NOT NULL DEFAULT 0;"},
     {"session_history", "refused",
      "ALTER TABLE session_history ADD COLUMN refused INTEGER NOT NULL DEFAULT 0;"},
+    // NULL: the service has answered nothing of the session with a success.
+    {"sessions", "heard_seconds",
+     "ALTER TABLE sessions ADD COLUMN heard_seconds INTEGER DEFAULT NULL;"},
+    {"sessions", "start_answer_lost",
+     "ALTER TABLE sessions ADD COLUMN start_answer_lost INTEGER NOT NULL DEFAULT 0;"},
 };
 
 const char *const createIndexStatements[] = {

@@ -108,6 +108,18 @@ public:
     std::optional<Session> loadActiveSession();
     // Without an id: every running session of the current domain.
     void clearActiveSession(const std::optional<QUuid> &id);
+    // The service answered a start or a heartbeat of the running session with a success, the
+    // heartbeat telling these tracked seconds (0 for a start). Kept with the running row, never
+    // lowered, so that a later launch knows the service holds the session and how much of it.
+    void markSessionHeard(const QUuid &id, qint64 seconds,
+                          const std::optional<QString> &domainKey = std::nullopt);
+    // Nothing when the session is not running here or the service has taken none of it.
+    std::optional<qint64> sessionHeardSeconds(const QUuid &id);
+    // A start of the running session went out and its answer never came back: the service may
+    // hold the session without this device knowing.
+    void markSessionStartAnswerLost(const QUuid &id,
+                                    const std::optional<QString> &domainKey = std::nullopt);
+    bool sessionStartAnswerLost(const QUuid &id);
 
     // Finished sessions.
     void appendSessionHistory(const Session &session);

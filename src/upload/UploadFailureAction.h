@@ -8,7 +8,7 @@
 #include <optional>
 
 // What becomes of a task whose send failed: the session was taken over by another device, the
-// server already holds what the task sends (a start that arrived before, its answer lost), the
+// server may already hold what the task sends (a start that arrived before, its answer lost), the
 // server refused the task for good, the send is retried with back-off, or the machine is offline
 // and the task simply waits.
 struct UploadFailureAction

@@ -156,9 +156,13 @@ bool UploadService::deferUntilStartIsSent(const UploadTask &task)
     // is answered 404, which reads as a takeover and would drop the start for good. So a final
     // heartbeat waits while its session's start is still queued (for instance in back-off), and
     // so do its captures: a start that is refused in the end takes them with it.
+    // Captures of a session whose refusal its next heartbeat decides wait for that answer too.
     if (task.type != UploadTaskType::Heartbeat && task.type != UploadTaskType::Screenshot)
         return false;
-    if (m_deps.store.pendingUploadTaskIds(task.sessionId, {UploadTaskType::StartSession}).isEmpty())
+    const bool awaitsVerdict = task.type == UploadTaskType::Screenshot &&
+                               m_refusalsAwaitingHeartbeat.contains(task.sessionId);
+    if (!awaitsVerdict &&
+        m_deps.store.pendingUploadTaskIds(task.sessionId, {UploadTaskType::StartSession}).isEmpty())
         return false;
     zuvInfo(lcUpload).noquote() << "Task" << UuidText::format(task.id)
                                 << uploadTaskTypeRawValue(task.type)
@@ -202,24 +206,33 @@ QCoro::Task<> UploadService::handleFailedTask(const UploadTask &task, std::excep
     const QString id = UuidText::format(task.id);
     const QString type = uploadTaskTypeRawValue(task.type);
     const UploadFailureAction action = UploadFailureAction::forError(error, task.type);
+    // Without an answer the request may have reached the service all the same; a later launch
+    // must know it too.
+    if (task.type == UploadTaskType::StartSession && !action.statusCode) {
+        m_startsPerhapsDelivered.insert(task.sessionId);
+        m_deps.store.markSessionStartAnswerLost(task.sessionId, m_passPartition);
+    }
     switch (action.kind) {
     case UploadFailureAction::Kind::TakenOver:
-        handleHeartbeatTakenOver(task.sessionId, action.statusCode.value_or(409));
+        if (!settleAwaitedRefusal(task.sessionId))
+            handleHeartbeatTakenOver(task.sessionId, action.statusCode.value_or(409));
         m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
         break;
     case UploadFailureAction::Kind::AlreadyHeld:
-        zuvInfo(lcUpload).noquote()
-            << "Task" << id << "type=" + type
-            << QStringLiteral("answered %1: the service holds it already; counted as delivered.")
-                   .arg(action.statusCode.value_or(409));
-        m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
+        // The service answered; whether it holds the session is known only once it has taken
+        // something of it.
         m_deps.retry.registerSuccess();
+        m_startsPerhapsDelivered.insert(task.sessionId);
+        settleRefusedStart(task, action.statusCode.value_or(409));
+        m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
         break;
     case UploadFailureAction::Kind::Drop:
         zuvError(lcUpload).noquote()
             << "Task" << id << "type=" + type << "permanent client error; dropping.";
         if (task.type == UploadTaskType::StartSession)
-            handleSessionStartRefused(task.sessionId, action.statusCode.value_or(422));
+            settleRefusedStart(task, action.statusCode.value_or(422));
+        else if (task.type == UploadTaskType::Heartbeat)
+            handleFinalHeartbeatRefused(task.sessionId, action.statusCode.value_or(422));
         if (action.deleteFile && task.filePath)
             QFile::remove(*task.filePath);
         m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
@@ -295,7 +308,9 @@ void UploadService::giveUpTask(const UploadTask &task, const UploadFailureAction
                                         .arg(action.statusCode ? QString::number(*action.statusCode)
                                                                : QStringLiteral("none"));
     if (task.type == UploadTaskType::StartSession && action.isRefusalTheServiceRepeats())
-        handleSessionStartRefused(task.sessionId, *action.statusCode);
+        settleRefusedStart(task, *action.statusCode);
+    else if (task.type == UploadTaskType::Heartbeat && action.isRefusalTheServiceRepeats())
+        handleFinalHeartbeatRefused(task.sessionId, *action.statusCode);
     m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
 }
 

@@ -4,6 +4,7 @@
 #include "store/UploadTask.h"
 #include "tracking/model/UploadQueue.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -43,7 +44,13 @@ struct UploadFailureAction;
 // tasks.
 //
 // A start refused for good is announced (NotificationHub::sessionStartRefused) before the
-// session's rows are removed, so that the engine ends or forgets the session first.
+// session's rows are removed, so that the engine ends or forgets the session first. Only a
+// session the service never took is refused: one it answered with a success (kept with the
+// running row, so a later launch knows it too) only loses the start sent again. Where an answer
+// of the start was lost or said 409, the service may hold the session or not; the answer to its
+// next heartbeat decides, a 404 or 409 then meaning the refusal, not a takeover. A final
+// heartbeat refused for good is announced too (sessionEndRefused): the session stays open at the
+// service without its last minutes.
 //
 // Lives on the main thread; its asynchronous operations are coroutines, and a pass runs one task
 // at a time. A pass starts at once when the service starts, 30 s after the previous one ended,
@@ -138,10 +145,21 @@ private:
     // The session's start was refused for good: the engine is told, then everything of the
     // session still queued or on disk goes.
     void handleSessionStartRefused(const QUuid &sessionId, int statusCode);
+    // A start answered with a refusal or a 409: only the start goes when the service has taken
+    // the session, the next heartbeat decides when an answer of the start was lost, and otherwise
+    // the session is refused.
+    void settleRefusedStart(const UploadTask &task, int statusCode);
+    // A heartbeat of the session answered 404 or 409: true when that settles a refusal of its
+    // start, which is then announced instead of a takeover.
+    bool settleAwaitedRefusal(const QUuid &sessionId);
+    void handleFinalHeartbeatRefused(const QUuid &sessionId, int statusCode);
+    // A success to a start (0 s) or a heartbeat telling these seconds.
+    void noteSessionHeard(const QUuid &sessionId, qint64 seconds, const QString &partition);
+    std::optional<qint64> heardSeconds(const QUuid &sessionId) const;
     void discardUploadsOfRefusedSession(const QUuid &sessionId);
     // Only while the partition the request was made for is still the current one: another
     // employee's figure must never show as this one's. The answer to a session's start or live
-    // heartbeat names that session and the tracked seconds the request told.
+    // heartbeat names that session and how much of it the service holds.
     void postServerTodayTotalIfPresent(const QByteArray &responseBody, const QString &source,
                                        const QString &partition,
                                        const QUuid &countedSessionId = QUuid(),
@@ -175,6 +193,15 @@ private:
     // Sessions whose start the service refused in this run; a later launch finds nothing of
     // them left to send.
     QSet<QUuid> m_refusedSessions;
+    // What the service has taken of each session in this run: the most tracked seconds a
+    // heartbeat it accepted told (0 after its start only).
+    QHash<QUuid, qint64> m_heardSeconds;
+    // Sessions a start of which may have reached the service without its answer reaching here
+    // (the running row keeps it for a later launch), or was answered 409.
+    QSet<QUuid> m_startsPerhapsDelivered;
+    // Refused starts whose session the service may hold after all, with the start's status.
+    QHash<QUuid, int> m_refusalsAwaitingHeartbeat;
+    QSet<QUuid> m_endRefusedSessions;
     // The partition of the pass under way: its tasks were taken from it, and their outcomes are
     // written to it even when a sign-out has changed the current one meanwhile.
     QString m_passPartition;

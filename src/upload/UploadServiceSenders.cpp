@@ -102,9 +102,12 @@ QCoro::Task<> UploadService::uploadStartSession(const UploadTask &task)
     if (!task.jsonPayload)
         throw APIError::decodingFailed();
     const QByteArray response = co_await postJson(StartSessionPayload::path, *task.jsonPayload);
-    // A start tells no tracked time: the total holds none of the session yet.
+    // A start tells no tracked time: the total holds none of the session yet, unless it is one
+    // sent again for a session the service has heard before (a resume), whose total holds that.
+    const qint64 heard = heardSeconds(task.sessionId).value_or(0);
+    noteSessionHeard(task.sessionId, heard, m_passPartition);
     postServerTodayTotalIfPresent(response, QStringLiteral("start-session"), m_passPartition,
-                                  task.sessionId, 0);
+                                  task.sessionId, heard);
 }
 
 QCoro::Task<> UploadService::uploadQueuedHeartbeat(const UploadTask &task)
@@ -112,6 +115,7 @@ QCoro::Task<> UploadService::uploadQueuedHeartbeat(const UploadTask &task)
     if (!task.jsonPayload)
         throw APIError::decodingFailed();
     const QByteArray response = co_await postJson(HeartbeatPayload::path, *task.jsonPayload);
+    noteSessionHeard(task.sessionId, toldTotalSeconds(*task.jsonPayload), m_passPartition);
     postServerTodayTotalIfPresent(response, QStringLiteral("heartbeat-queued"), m_passPartition);
 }
 
@@ -227,16 +231,18 @@ QCoro::Task<bool> UploadService::uploadHeartbeatNow(Session session)
     const QString partition = m_deps.domainKey();
     try {
         const QByteArray response = co_await postJson(HeartbeatPayload::path, body);
-        if (self)
+        if (self) {
+            noteSessionHeard(session.id, toldTotalSeconds(body), partition);
             postServerTodayTotalIfPresent(response, QStringLiteral("heartbeat-direct"), partition,
                                           session.id, toldTotalSeconds(body));
+        }
         co_return true;
     } catch (const APIError &error) {
         if (!self)
             co_return false;
         const bool takenOver = error.kind() == APIError::Kind::ServerError &&
                                (error.statusCode() == 404 || error.statusCode() == 409);
-        if (takenOver)
+        if (takenOver && !settleAwaitedRefusal(session.id))
             handleHeartbeatTakenOver(session.id, error.statusCode());
         else
             zuvError(lcUpload).noquote() << "uploadHeartbeatNow failed:" << describe(error);
@@ -280,6 +286,77 @@ void UploadService::handleSessionStartRefused(const QUuid &sessionId, int status
         Q_EMIT NotificationHub::instance().sessionStartRefused(sessionId, statusCode);
     }
     discardUploadsOfRefusedSession(sessionId);
+}
+
+void UploadService::settleRefusedStart(const UploadTask &task, int statusCode)
+{
+    const QString session = UuidText::format(task.sessionId);
+    if (heardSeconds(task.sessionId)) {
+        zuvInfo(lcUpload).noquote()
+            << QStringLiteral("Start of session %1 answered %2, but the service has taken the "
+                              "session already; only this start is dropped.")
+                   .arg(session)
+                   .arg(statusCode);
+        return;
+    }
+    if (m_startsPerhapsDelivered.contains(task.sessionId) ||
+        m_deps.store.sessionStartAnswerLost(task.sessionId)) {
+        zuvInfo(lcUpload).noquote()
+            << QStringLiteral("Start of session %1 answered %2 while an earlier answer may have "
+                              "been lost; the answer to its next heartbeat decides whether the "
+                              "service holds the session.")
+                   .arg(session)
+                   .arg(statusCode);
+        m_refusalsAwaitingHeartbeat.insert(task.sessionId, statusCode);
+        return;
+    }
+    handleSessionStartRefused(task.sessionId, statusCode);
+}
+
+bool UploadService::settleAwaitedRefusal(const QUuid &sessionId)
+{
+    const auto awaited = m_refusalsAwaitingHeartbeat.constFind(sessionId);
+    if (awaited == m_refusalsAwaitingHeartbeat.constEnd())
+        return false;
+    const int startStatus = *awaited;
+    m_refusalsAwaitingHeartbeat.erase(awaited);
+    handleSessionStartRefused(sessionId, startStatus);
+    return true;
+}
+
+void UploadService::handleFinalHeartbeatRefused(const QUuid &sessionId, int statusCode)
+{
+    // A session never taken has been announced already; its end refusal says nothing new.
+    if (m_refusedSessions.contains(sessionId) || m_refusalsAwaitingHeartbeat.contains(sessionId) ||
+        m_endRefusedSessions.contains(sessionId))
+        return;
+    m_endRefusedSessions.insert(sessionId);
+    zuvError(lcUpload).noquote()
+        << "Session" << UuidText::format(sessionId)
+        << QStringLiteral("ended, but the service refused its end (status %1); its last minutes "
+                          "are not recorded there.")
+               .arg(statusCode);
+    Q_EMIT NotificationHub::instance().sessionEndRefused(sessionId, statusCode);
+}
+
+void UploadService::noteSessionHeard(const QUuid &sessionId, qint64 seconds,
+                                     const QString &partition)
+{
+    const qint64 heard = std::max(seconds, m_heardSeconds.value(sessionId, 0));
+    m_heardSeconds.insert(sessionId, heard);
+    m_deps.store.markSessionHeard(sessionId, heard, partition);
+    if (m_refusalsAwaitingHeartbeat.remove(sessionId) > 0) {
+        zuvInfo(lcUpload).noquote()
+            << "Session" << UuidText::format(sessionId)
+            << "is held by the service after all; it goes on without its refused start.";
+    }
+}
+
+std::optional<qint64> UploadService::heardSeconds(const QUuid &sessionId) const
+{
+    if (const auto known = m_heardSeconds.constFind(sessionId); known != m_heardSeconds.constEnd())
+        return *known;
+    return m_deps.store.sessionHeardSeconds(sessionId);
 }
 
 void UploadService::discardUploadsOfRefusedSession(const QUuid &sessionId)

@@ -39,6 +39,18 @@ void prepareTwoDisplaysInUtc(EngineFixture &engine)
                                  DisplayInfo{QStringLiteral("right"), QRect(1280, 0, 640, 480)}};
 }
 
+// The service's figure for today counts an hour recorded elsewhere, in UTC days; off again
+// afterwards.
+bool recordAnHourElsewhereToday(StandInService &standIn, bool recorded)
+{
+    if (!recorded)
+        return standIn.mergeConfiguration(
+            {{QStringLiteral("today_total_seconds"), QJsonValue::Null},
+             {QStringLiteral("app_timezone"), QJsonValue::Null}});
+    return standIn.mergeConfiguration({{QStringLiteral("today_total_seconds"), 3600},
+                                       {QStringLiteral("app_timezone"), QStringLiteral("UTC")}});
+}
+
 // The upload service works on the engine's own database and captures folder.
 UploadService::Dependencies uploadDependencies(EngineFixture &engine, UploadTestRig &rig,
                                                DeviceIdProvider &deviceIds)
@@ -91,6 +103,8 @@ private Q_SLOTS:
     void aDayBegunAsleepReachesTheService();
     void aRefusedSessionEndsAndNothingOfItIsSent_data();
     void aRefusedSessionEndsAndNothingOfItIsSent();
+    void aSessionTheServiceTookIsNeverRefused_data();
+    void aSessionTheServiceTookIsNeverRefused();
 
 private:
     StandInService m_standIn;
@@ -104,13 +118,9 @@ void TestEngineUploadEndToEnd::trackedSessionArrivesWhole()
     rig.tokens.saveAuthTokens(*tokens);
 
     // Work recorded elsewhere today, so that the service's figure, not this device's, is shown.
-    QVERIFY(
-        m_standIn.mergeConfiguration({{QStringLiteral("today_total_seconds"), 3600},
-                                      {QStringLiteral("app_timezone"), QStringLiteral("UTC")}}));
-    const auto restoreConfiguration = qScopeGuard([this] {
-        m_standIn.mergeConfiguration({{QStringLiteral("today_total_seconds"), QJsonValue::Null},
-                                      {QStringLiteral("app_timezone"), QJsonValue::Null}});
-    });
+    QVERIFY(recordAnHourElsewhereToday(m_standIn, true));
+    const auto restoreConfiguration =
+        qScopeGuard([this] { recordAnHourElsewhereToday(m_standIn, false); });
 
     EngineFixture engine;
     prepareTwoDisplaysInUtc(engine);
@@ -350,6 +360,152 @@ void TestEngineUploadEndToEnd::aRefusedSessionEndsAndNothingOfItIsSent()
     QVERIFY(captures.entryList(QDir::Files).isEmpty());
     QVERIFY(m_standIn.receivedRequests(QStringLiteral("POST"), heartbeatPath).isEmpty());
     QVERIFY(m_standIn.receivedRequests(QString(), screenshotsPath).isEmpty());
+}
+
+void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused_data()
+{
+    QTest::addColumn<bool>("resumed");
+    QTest::addColumn<bool>("firstAnswerLost");
+    QTest::addColumn<int>("laterStartStatus");
+    QTest::addColumn<bool>("serviceHolds");
+    QTest::newRow("resumed, the start sent again answered 422") << true << false << 422 << true;
+    QTest::newRow("resumed, the start sent again accepted") << true << false << 200 << true;
+    QTest::newRow("first answer lost, the retry answered 422") << false << true << 422 << true;
+    QTest::newRow("first answer lost, killed, resumed, 422") << true << true << 422 << true;
+    QTest::newRow("409 to a start the service does not hold") << false << false << 409 << false;
+}
+
+// A start answered with a refusal or a 409 after the service took the session (its live
+// heartbeat before a kill and a Resume, or a first start whose answer was lost) drops only that
+// start: the session goes on and ends at the service. Where the service holds nothing, the
+// heartbeat's 404 ends it as the refusal it was, never as a takeover. The day's clock counts
+// the resumed session once.
+void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused()
+{
+    QFETCH(bool, resumed);
+    QFETCH(bool, firstAnswerLost);
+    QFETCH(int, laterStartStatus);
+    QFETCH(bool, serviceHolds);
+    QVERIFY(m_standIn.reset()); // the day's total counts every session the service holds
+    UploadTestRig rig(m_standIn);
+    const auto tokens = signInToStandIn(m_standIn);
+    QVERIFY(tokens.has_value());
+    rig.tokens.saveAuthTokens(*tokens);
+    QVERIFY(recordAnHourElsewhereToday(m_standIn, true));
+    const auto cleanUp = qScopeGuard([this] {
+        m_standIn.clearResponses();
+        recordAnHourElsewhereToday(m_standIn, false);
+    });
+
+    EngineFixture engine;
+    prepareTwoDisplaysInUtc(engine);
+    const Timestamp start = Timestamp::fromDateTime(
+        QDateTime(QDateTime::currentDateTimeUtc().date(), QTime(8, 0), QTimeZone::utc()));
+    const auto setClock = [&](double secondsAfterStart) {
+        engine.clock.set(start.addingSeconds(secondsAfterStart));
+        rig.clock.set(engine.clock.now());
+    };
+    setClock(0);
+    DeviceIdProvider deviceIds(engine.settings);
+    auto upload = std::make_unique<UploadService>(uploadDependencies(engine, rig, deviceIds));
+    engine.managerUploadQueue = upload.get();
+    QSignalSpy takeovers(&NotificationHub::instance(),
+                         &NotificationHub::sessionTakenOverByOtherDevice);
+    QSignalSpy refusals(&NotificationHub::instance(), &NotificationHub::sessionStartRefused);
+    const auto answerStartsWith = [this](int status) {
+        return m_standIn.clearResponses() &&
+               (status == 200 || m_standIn.setResponse(QStringLiteral("POST"), startPath, status,
+                                                       QJsonValue(), StandInService::UntilCleared));
+    };
+    if (firstAnswerLost)
+        QVERIFY(m_standIn.loseNextAnswer(QStringLiteral("POST"), startPath,
+                                         StandInService::UntilCleared));
+    else if (!resumed)
+        QVERIFY(answerStartsWith(laterStartStatus));
+
+    SessionManager *manager = &engine.createManager();
+    manager->startTracking(RemoteProject{QStringLiteral("101"), QStringLiteral("Payroll")});
+    const QUuid sessionId = manager->currentSession()->id;
+    QVERIFY(m_standIn.waitForRequests(QStringLiteral("POST"), startPath, 1));
+    QTRY_VERIFY(!upload->isProcessing());
+    const auto runUntil = [&](double secondsAfterStart) {
+        while (engine.clock.now() - start < secondsAfterStart) {
+            setClock(engine.clock.now() - start + 1.0);
+            manager->updateLiveMetrics();
+        }
+    };
+    const auto captureAt = [&](double secondsAfterStart) {
+        runUntil(secondsAfterStart);
+        engine.captureService->tickNow();
+    };
+
+    if (firstAnswerLost && !resumed) {
+        // The retry, once the lost answer's reschedule is due, is refused.
+        QVERIFY(answerStartsWith(laterStartStatus));
+        setClock(91);
+        QCoro::waitFor(upload->processQueue());
+    }
+    // Heard by a live heartbeat before the kill, unless the start's answer was lost.
+    const bool heardBeforeKill = resumed && !firstAnswerLost;
+    if (heardBeforeKill) {
+        captureAt(61);
+        QVERIFY(m_standIn.waitForRequests(QString(), screenshotsPath, 2));
+        QTRY_VERIFY(!upload->isProcessing());
+    }
+    if (resumed) {
+        runUntil(120);
+        // Killed: the next launch knows only what the database holds.
+        engine.destroyManager();
+        upload = std::make_unique<UploadService>(uploadDependencies(engine, rig, deviceIds));
+        engine.managerUploadQueue = upload.get();
+        setClock(300);
+        manager = &engine.createManager();
+        QVERIFY(manager->hasInterruptedSession());
+        // The launch's configuration brings the service's figure, which holds the session as
+        // far as its heartbeat told.
+        RemoteConfig config = EngineFixture::config(QStringLiteral("pause"), false, 100'000);
+        config.appTimezone = QStringLiteral("UTC");
+        config.todayTotalSeconds = 3600 + heldSession(m_standIn.sessions(), sessionId)
+                                              .value(QStringLiteral("total_seconds"))
+                                              .toInteger();
+        config.todayDate = start.toDateTime().toUTC().date().toString(Qt::ISODate);
+        manager->applyConfig(config);
+        QVERIFY(answerStartsWith(laterStartStatus));
+        manager->resumeInterruptedSession();
+        QTRY_VERIFY(!upload->isProcessing());
+        QCoro::waitFor(upload->processQueue());
+        // Whatever answered last, the session counts once: as far as the service heard it in
+        // the figure, the rest on top.
+        QVERIFY(manager->isTracking());
+        const double tracked = manager->currentSession()->totalSeconds(engine.clock.now());
+        QCOMPARE(manager->todayTotalSeconds(), 3600.0 + tracked);
+    }
+    // Nothing is said or ended before the service's answer to a heartbeat.
+    QVERIFY(manager->isTracking());
+    QCOMPARE(refusals.count(), 0);
+
+    // The next live heartbeat decides; the captures go once it was accepted.
+    captureAt(400);
+    if (!serviceHolds) {
+        QTRY_COMPARE(refusals.count(), 1);
+        QCOMPARE(refusals.at(0).at(1).toInt(), laterStartStatus);
+        QVERIFY(!manager->isTracking());
+        QCOMPARE(takeovers.count(), 0);
+        return;
+    }
+    QVERIFY(m_standIn.waitForRequests(QString(), screenshotsPath, heardBeforeKill ? 4 : 2));
+    QTRY_VERIFY(!upload->isProcessing());
+    manager->stopTracking(std::nullopt);
+    QTRY_VERIFY(!upload->isProcessing());
+    QCoro::waitFor(upload->processQueue());
+    const QJsonObject held = heldSession(m_standIn.sessions(), sessionId);
+    QCOMPARE(held.value(QStringLiteral("status")).toString(), QStringLiteral("completed"));
+    const auto history = engine.store->sessionHistory(start, start.addingSeconds(3600));
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(held.value(QStringLiteral("total_seconds")).toInteger(),
+             qint64(history.constFirst().totalSeconds));
+    QCOMPARE(held.value(QStringLiteral("screenshots")).toInt(), heardBeforeKill ? 4 : 2);
+    QCOMPARE(refusals.count() + takeovers.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestEngineUploadEndToEnd)

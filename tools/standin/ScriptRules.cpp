@@ -25,6 +25,8 @@ ScriptRules::Action actionFromText(const std::string &text)
         return ScriptRules::Action::Delay;
     if (text == "drop")
         return ScriptRules::Action::Drop;
+    if (text == "lose")
+        return ScriptRules::Action::Lose;
     if (text == "malformed")
         return ScriptRules::Action::Malformed;
     if (text == "huge")

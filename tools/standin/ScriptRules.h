@@ -8,8 +8,8 @@
 #include <vector>
 
 // Behaviours a test has scripted for matching API requests: a canned answer, a delay, a dropped
-// connection, a malformed, huge or trickled body. The first rule that matches and still has uses
-// left applies.
+// connection, an answer lost after the request was handled, a malformed, huge or trickled body. The
+// first rule that matches and still has uses left applies.
 class ScriptRules
 {
 public:
@@ -18,6 +18,7 @@ public:
         Respond,   // answer with status, body and content type instead of the normal answer
         Delay,     // wait, then answer normally
         Drop,      // close the connection without an answer
+        Lose,      // handle the request as usual, then close the connection without the answer
         Malformed, // answer 200 with a JSON object cut off in the middle
         Huge,      // answer 200 with bodyBytes of JSON text, chunked, with no length announced
         Trickle,   // answer normally, one byte of the body every intervalMs

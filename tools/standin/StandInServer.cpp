@@ -74,6 +74,8 @@ const char *actionName(ScriptRules::Action action)
         return "delay";
     case ScriptRules::Action::Drop:
         return "drop";
+    case ScriptRules::Action::Lose:
+        return "lose";
     case ScriptRules::Action::Malformed:
         return "malformed";
     case ScriptRules::Action::Huge:
@@ -217,7 +219,11 @@ void StandInServer::handleApi(const httplib::Request &request, httplib::Response
     const std::optional<ScriptRules::Rule> rule = m_rules.take(request.method, apiPath);
     if (rule && rule->delayMs > 0)
         pause(rule->delayMs);
-    if (rule && rule->action == ScriptRules::Action::Drop) {
+    if (rule &&
+        (rule->action == ScriptRules::Action::Drop || rule->action == ScriptRules::Action::Lose)) {
+        // A lost answer: the service has acted on the request, the client never learns it.
+        if (rule->action == ScriptRules::Action::Lose)
+            m_service->handle(call);
         // Shut the socket under the TLS session: the client sees the connection close without
         // a byte of answer, and cpp-httplib's own write of the response below fails quietly.
         if (request.ssl != nullptr)

@@ -49,6 +49,23 @@ SessionTakeoverObserver::SessionTakeoverObserver(SessionManager &sessionManager,
             tellSessionRefused(statusCode, trackingStopped);
         },
         Qt::QueuedConnection);
+    connect(
+        &NotificationHub::instance(), &NotificationHub::sessionEndRefused, this,
+        [this](const QUuid &, int statusCode) { tellSessionEndRefused(statusCode); },
+        Qt::QueuedConnection);
+}
+
+QString SessionTakeoverObserver::refusedSessionEndMessage(int statusCode)
+{
+    return QStringLiteral("The service did not accept the end of this session (status %1); its "
+                          "last minutes were not recorded.")
+        .arg(statusCode);
+}
+
+void SessionTakeoverObserver::tellSessionEndRefused(int statusCode)
+{
+    m_dialogs.activateApplication();
+    m_dialogs.presentInformational(refusedSessionEndMessage(statusCode), std::nullopt);
 }
 
 void SessionTakeoverObserver::tellSessionRefused(int statusCode, bool trackingStopped)

@@ -31,7 +31,8 @@ private:
 // The service said the running session was resumed on another device: the session ends here
 // without being uploaded, and the user is told. An answer about any other session is ignored.
 // A session whose start the service refused has been ended by the engine already; the user is
-// told of it whether or not it was still running, since its time never reached the employer.
+// told of it whether or not it was still running, since its time never reached the employer. So
+// is a session whose end the service refused: its last minutes never reached the employer.
 class SessionTakeoverObserver : public QObject
 {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
 
     void handleTakeover(const QUuid &sessionId);
     void tellSessionRefused(int statusCode, bool trackingStopped);
+    // The service took the session but not its end: said once, whatever runs now.
+    void tellSessionEndRefused(int statusCode);
+    static QString refusedSessionEndMessage(int statusCode);
 
 private:
     SessionManager &m_sessionManager;

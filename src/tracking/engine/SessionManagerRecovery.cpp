@@ -122,7 +122,13 @@ void SessionManager::resumeInterruptedSession()
     m_pausedDueToSystemSleep = false;
     updateCaptureEligibility();
 
-    m_localTotalAtServerAnchor += currentLocalTotal() - before;
+    // The service's figures hold the session as far as it heard it before the program ended;
+    // the rest of what was tracked then is still to be added to them.
+    const std::optional<qint64> heard = m_store.sessionHeardSeconds(session.id);
+    if (heard)
+        m_serverCountedSession = ServerCountedSession{session.id, static_cast<double>(*heard)};
+    const double resumed = currentLocalTotal() - before;
+    m_localTotalAtServerAnchor += std::min(resumed, static_cast<double>(heard.value_or(0)));
     recomputeTodayTotalSeconds();
 
     writeSessionStart(session);

@@ -164,13 +164,14 @@ void SessionManager::noteServerCountedSession(const QUuid &sessionId, qint64 sec
 
 double SessionManager::runningSecondsNotCountedByServer() const
 {
-    // Without an answer about the running session there is nothing to tell: the figure is taken
-    // as counting it up to now.
-    if (!m_isTracking || !m_currentSession || !m_serverCountedSession ||
-        m_serverCountedSession->sessionId != m_currentSession->id)
+    if (!m_isTracking || !m_currentSession)
         return 0.0;
     const double tracked =
         finiteNonNegative(m_currentSession->totalSecondsForReporting(m_clock.now()));
+    // Until the service has answered the session's start or a heartbeat of it, its figures hold
+    // none of the session: the start may still wait in the queue.
+    if (!m_serverCountedSession || m_serverCountedSession->sessionId != m_currentSession->id)
+        return tracked;
     return std::clamp(tracked - m_serverCountedSession->seconds, 0.0, tracked);
 }
 

@@ -327,6 +327,14 @@ bool StandInService::dropNextConnection(const QString &method, const QString &pa
                     {QStringLiteral("times"), times}});
 }
 
+bool StandInService::loseNextAnswer(const QString &method, const QString &path, int times)
+{
+    return addRule({{QStringLiteral("method"), method},
+                    {QStringLiteral("path"), path},
+                    {QStringLiteral("action"), QStringLiteral("lose")},
+                    {QStringLiteral("times"), times}});
+}
+
 bool StandInService::clearResponses()
 {
     return control("DELETE", QStringLiteral("rules")).has_value();

@@ -132,6 +132,9 @@ public:
     // dropped: use UntilCleared for that, and clearResponses() to end it. Each attempt is
     // recorded with dropped set.
     bool dropNextConnection(const QString &method, const QString &path, int times = 1);
+    // As dropNextConnection, but each matching request is handled first: the service acts on it
+    // and only its answer is lost. Qt's quiet resends are handled (and lost) the same way.
+    bool loseNextAnswer(const QString &method, const QString &path, int times = 1);
     // Removes every scripted answer, delay and drop.
     bool clearResponses();
 

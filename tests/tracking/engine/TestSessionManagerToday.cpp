@@ -114,8 +114,10 @@ private Q_SLOTS:
         QTest::newRow("batch after a heartbeat") << true << qint64(5300) << 5305.0 << 5320.0;
         // The service's figure wins even when lower, carried forward the same way.
         QTest::newRow("service holds less") << true << qint64(5000) << 5305.0 << 5020.0;
-        // Nothing is known of how far another session's count reaches into this one.
-        QTest::newRow("heartbeat of another session") << false << qint64(5300) << 5300.0 << 5300.0;
+        // Nothing of the running session was accepted yet (its start waits in the queue): no
+        // figure holds any of it, whatever another session's answer counts.
+        QTest::newRow("start not accepted yet, another session's heartbeat")
+            << false << qint64(5300) << 5605.0 << 5620.0;
     }
 
     // A heartbeat sent at 300 s of a session is answered at 305 s, a segment batch at 320 s.
