@@ -47,6 +47,7 @@ bool X11TraySelectionWatch::selectOwnerEvents()
     m_owner = XGetSelectionOwner(display, selection);
     if (const int code = m_connection->takeReplyError()) {
         zuvError(lcLegacyShell) << "Following the tray's selection failed with X error" << code;
+        m_owner = 0;
         return false;
     }
     return true;
