@@ -12,8 +12,9 @@ function(zuv_api_address raw out)
         set(${out} "" PARENT_SCOPE)
         return()
     endif()
-    # https, a host (and a port), a path at most: no credentials, query or fragment.
-    if(NOT address MATCHES "^https://[^/?#@ ]+(/[^?#@ ]*)?$")
+    # https, a host (a name, or an IPv6 address in brackets) with a port or not, a path at most:
+    # no credentials, query or fragment, and never a port without its host.
+    if(NOT address MATCHES "^https://([^]/?#@ :[]+|\\[[0-9A-Fa-f:.]+\\])(:[0-9]*)?(/[^?#@ ]*)?$")
         # The value itself is not repeated: it may carry a password.
         message(FATAL_ERROR "ZUV_API_BASE_URL is not an address the program can use. "
             "Give the HR service's https address, such as "

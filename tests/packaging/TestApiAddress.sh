@@ -21,6 +21,8 @@ https://hr.example.test/api/v1|https://hr.example.test/api/v1/
 https://hr.example.test/people|https://hr.example.test/people/api/v1/
 http://hr.example.test|refused
 https://admin:secret@hr.example.test/?tenant=1|refused
+https://:443|refused
+https://[::1]:8443|https://[::1]:8443/api/v1/
 ROWS
 # The project's own configuration stops at such an address, before anything is built.
 build=$(mktemp -d)

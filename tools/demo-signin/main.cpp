@@ -88,9 +88,14 @@ int main(int argc, char *argv[])
         Qt::QueuedConnection);
     QCoreApplication::exec();
     // The sign-in's write reaches the keyring behind the sign-in itself; whether it could be
-    // remembered is known once it has.
-    KeychainThread::instance().waitUntilIdle(std::chrono::minutes(1));
-    if (exitCode == 0 && !keychain.remembersSignIn()) {
+    // remembered is known once it has. A write still waiting then (on a keyring prompt nobody
+    // answered) ends with this process, unstored.
+    const bool answered = KeychainThread::instance().waitUntilIdle(std::chrono::minutes(1));
+    if (exitCode == 0 && !answered) {
+        QTextStream(stdout) << "The keyring did not store the sign-in within a minute (its "
+                               "prompt may still be open): the sign-in is not remembered, so "
+                               "the application will ask for it.\n";
+    } else if (exitCode == 0 && !keychain.remembersSignIn()) {
         QTextStream(stdout) << "No keyring here: the sign-in is not remembered, so the "
                                "application will ask for it.\n";
     }

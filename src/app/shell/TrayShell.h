@@ -59,8 +59,8 @@ public:
         RandomSource &random;
         // Handed to both windows' tabs.
         ScreenServices screens;
-        // Whether an XEmbed tray runs, asked again every second; the display's answer unless a
-        // test decides.
+        // Whether an XEmbed tray runs, one answer for the whole run where a test decides; else
+        // the display's tray, followed as it comes and goes.
         std::function<bool()> trayAvailable;
         // The normal quit path of the event loop unless a test replaces it.
         std::function<void()> quit;

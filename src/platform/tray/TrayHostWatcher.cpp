@@ -2,22 +2,27 @@
 
 #include "foundation/Log.h"
 #include "platform/tray/StatusNotifierItem.h"
+#include "platform/x11/X11TraySelectionWatch.h"
 
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
 
-#include <X11/Xlib.h>
-
 TrayHostWatcher::TrayHostWatcher(QDBusConnection bus, XEmbedProbe xembedProbe, QObject *parent)
     : QObject(parent)
     , m_bus(std::move(bus))
-    , m_xembedProbe(std::move(xembedProbe))
 {
-    if (!m_xembedProbe && QGuiApplication::platformName() == QLatin1String("xcb"))
-        m_xembedProbe = &TrayHostWatcher::displayTrayOwner;
+    if (xembedProbe) {
+        m_xembedOwner = xembedProbe();
+    } else if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        m_xembedWatch = std::make_unique<X11TraySelectionWatch>();
+        m_xembedOwner = m_xembedWatch->owner();
+        connect(m_xembedWatch.get(), &X11TraySelectionWatch::ownerChanged, this, [this] {
+            m_xembedOwner = m_xembedWatch->owner();
+            look();
+        });
+    }
 
     m_watcherRuns = StatusNotifierItem::watcherRuns(m_bus);
-    m_xembedOwner = m_xembedProbe ? m_xembedProbe() : 0;
     m_host = hostNow(m_xembedOwner);
     m_xembedManager = m_host == Host::XEmbed ? m_xembedOwner : 0;
 
@@ -33,19 +38,6 @@ TrayHostWatcher::TrayHostWatcher(QDBusConnection bus, XEmbedProbe xembedProbe, Q
         look();
     });
 
-    // The X server tells no client of a selection's new owner unless it asks; a tray's own
-    // announcement reaches only the clients that listen on the root window for it.
-    if (m_xembedProbe) {
-        m_poll.setInterval(xembedPollMs);
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            const quint64 owner = m_xembedProbe();
-            if (owner == m_xembedOwner)
-                return;
-            m_xembedOwner = owner;
-            look();
-        });
-        m_poll.start();
-    }
     m_settle.setSingleShot(true);
     connect(&m_settle, &QTimer::timeout, this, &TrayHostWatcher::settle);
 }
@@ -85,18 +77,4 @@ void TrayHostWatcher::settle()
                                : seen == Host::XEmbed       ? "XEmbed tray"
                                                             : "none");
     Q_EMIT hostChanged();
-}
-
-quint64 TrayHostWatcher::displayTrayOwner()
-{
-    auto *x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                                   : nullptr;
-    Display *display = x11 != nullptr ? x11->display() : nullptr;
-    if (display == nullptr)
-        return 0;
-    static const Atom selection = [display] {
-        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(display));
-        return XInternAtom(display, name.constData(), False);
-    }();
-    return XGetSelectionOwner(display, selection);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QDBusServiceWatcher;
+class X11TraySelectionWatch;
 
 // Which tray the desktop offers now, followed for the whole run: a panel's StatusNotifierWatcher
 // on the session bus, else an XEmbed tray (the owner of the screen's "_NET_SYSTEM_TRAY_S<n>"
@@ -31,18 +32,17 @@ public:
         XEmbed
     };
 
-    // The owner of the XEmbed tray's selection, 0 when there is none.
+    // The owner of the XEmbed tray's selection, 0 when there is none: one answer that stands for
+    // the whole run, where a test decides instead of the display.
     using XEmbedProbe = std::function<quint64()>;
 
     // A new tray is taken up after this long, so the one a panel offers last is not missed.
     static constexpr int appearSettleMs = 500;
     // A tray gone for this long is gone: a panel's restart takes less.
     static constexpr int vanishGraceMs = 4000;
-    // How often the XEmbed selection's owner is asked for; one round trip to the X server.
-    static constexpr int xembedPollMs = 1000;
 
-    // Watches the connection's bus, and the XEmbed tray through the probe (the display's own
-    // selection owner where the application runs on X11, none elsewhere, when not given).
+    // Watches the connection's bus, and the XEmbed tray through the probe when given; else,
+    // where the application runs on X11, the display's selection as the server reports it.
     explicit TrayHostWatcher(QDBusConnection bus, XEmbedProbe xembedProbe = {},
                              QObject *parent = nullptr);
     ~TrayHostWatcher() override;
@@ -51,9 +51,6 @@ public:
     Host host() const { return m_host; }
     // The XEmbed tray's window while host() is XEmbed: a new one is a new tray to dock with.
     quint64 xembedManager() const { return m_xembedManager; }
-
-    // The owner of the XEmbed tray's selection on the application's X display; 0 off X11.
-    static quint64 displayTrayOwner();
 
 Q_SIGNALS:
     // host() or xembedManager() changed.
@@ -65,9 +62,8 @@ private:
     Host hostNow(quint64 xembedOwner) const;
 
     QDBusConnection m_bus;
-    XEmbedProbe m_xembedProbe;
     std::unique_ptr<QDBusServiceWatcher> m_watcherWatch;
-    QTimer m_poll;
+    std::unique_ptr<X11TraySelectionWatch> m_xembedWatch;
     QTimer m_settle;
     bool m_watcherRuns = false;
     quint64 m_xembedOwner = 0;

@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QQuickItem>
 #include <QQuickView>
@@ -137,9 +139,50 @@ private Q_SLOTS:
         }
         // The tray gone for good: the window comes back and is the application again.
         host.reset();
-        QTest::qWait(TrayHostWatcher::vanishGraceMs + TrayHostWatcher::xembedPollMs);
+        QTest::qWait(TrayHostWatcher::vanishGraceMs + 500);
         closeMinimizes();
         QVERIFY(window->isVisible());
+    }
+
+    // A tray that comes, is taken over by another or goes is seen when the server reports it,
+    // not at a later look on a timer: the change is told once it has settled, and no sooner.
+    void aChangeOfTrayIsSeenWhenTheServerReportsIt_data()
+    {
+        QTest::addColumn<bool>("trayBefore");
+        QTest::addColumn<bool>("trayAfter");
+        QTest::addColumn<int>("settleMs");
+        QTest::newRow("a tray comes") << false << true << TrayHostWatcher::appearSettleMs;
+        QTest::newRow("another tray takes over") << true << true << TrayHostWatcher::appearSettleMs;
+        QTest::newRow("the tray goes") << true << false << TrayHostWatcher::vanishGraceMs;
+    }
+
+    void aChangeOfTrayIsSeenWhenTheServerReportsIt()
+    {
+        QFETCH(bool, trayBefore);
+        QFETCH(bool, trayAfter);
+        QFETCH(int, settleMs);
+        auto before = trayBefore ? std::make_unique<FakeTrayHost>() : nullptr;
+        TrayHostWatcher watcher(QDBusConnection::sessionBus());
+        QCOMPARE(watcher.host() == TrayHostWatcher::Host::XEmbed, trayBefore);
+        const quint64 managerBefore = watcher.xembedManager();
+        QElapsedTimer sinceChange;
+        qint64 seenAfterMs = -1;
+        connect(&watcher, &TrayHostWatcher::hostChanged, this, [&] {
+            if (seenAfterMs < 0)
+                seenAfterMs = sinceChange.elapsed();
+        });
+
+        sinceChange.start();
+        auto after = trayAfter ? std::make_unique<FakeTrayHost>() : nullptr;
+        QVERIFY(!after || after->ownsSelection());
+        before.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(seenAfterMs >= 0, settleMs + 2000);
+        QCOMPARE(watcher.host() == TrayHostWatcher::Host::XEmbed, trayAfter);
+        QCOMPARE(watcher.xembedManager() != 0, trayAfter);
+        QVERIFY(watcher.xembedManager() != managerBefore);
+        // The settling timer's own slack (5 %) and a busy machine's, nothing more.
+        QVERIFY2(seenAfterMs >= settleMs * 95 / 100 && seenAfterMs <= settleMs * 105 / 100 + 250,
+                 qPrintable(QStringLiteral("seen after %1 ms").arg(seenAfterMs)));
     }
 
     void trayIconDocksAndItsMenuWorks()

@@ -97,7 +97,7 @@ private Q_SLOTS:
             run(demo, QStringLiteral(ZUV_DEMO_SIGN_IN_PATH),
                 {StandInService::demoEmail(), StandInService::demoPassword()});
         QVERIFY2(output.contains("Signed in as"), output.constData());
-        QVERIFY2(!output.contains("No keyring here"), output.constData());
+        QVERIFY2(!output.contains("not remembered"), output.constData());
         // The application restored over this sign-in can start tracking at once: the company's
         // configuration is cached for it, under its own company and employee.
         SettingsStore settings(
@@ -134,7 +134,7 @@ private Q_SLOTS:
                  StandInService::demoPassword()});
         QVERIFY2(output.contains("Signed in as"), output.constData());
         // Remembered in a keyring that needed no prompt, and that keyring is not the session's.
-        QVERIFY2(!output.contains("No keyring here"), output.constData());
+        QVERIFY2(!output.contains("not remembered"), output.constData());
         QVERIFY(!keyringItemTokens(m_demoService).has_value());
         QVERIFY(!QDir(keyring.path()).isEmpty());
     }
