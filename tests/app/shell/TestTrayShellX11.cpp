@@ -180,8 +180,9 @@ private Q_SLOTS:
         QCOMPARE(watcher.host() == TrayHostWatcher::Host::XEmbed, trayAfter);
         QCOMPARE(watcher.xembedManager() != 0, trayAfter);
         QVERIFY(watcher.xembedManager() != managerBefore);
-        // The settling timer's own slack (5 %) and a busy machine's, nothing more.
-        QVERIFY2(seenAfterMs >= settleMs * 95 / 100 && seenAfterMs <= settleMs * 105 / 100 + 250,
+        // The settling timer's own slack (5 %) and a busy machine's; a change found by looking on
+        // a one-second timer comes most of a second later.
+        QVERIFY2(seenAfterMs >= settleMs * 95 / 100 && seenAfterMs <= settleMs * 105 / 100 + 600,
                  qPrintable(QStringLiteral("seen after %1 ms").arg(seenAfterMs)));
     }
 
