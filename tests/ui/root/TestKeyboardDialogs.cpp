@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_DesignPlugin)
@@ -219,6 +220,51 @@ private Q_SLOTS:
         QCOMPARE(tracker->goalText() != goalBefore, saved);
         QTRY_COMPARE(focusedName(*view), QStringLiteral("targetCard"));
         QVERIFY(tracker->flipped());
+    }
+
+    // While a session runs, started from the keyboard, Tab walks every control once in reading
+    // order and Backtab walks them back, with no stop on anything out of sight. The target card
+    // turns as the focus comes and goes: each step leaves it the time to.
+    void tabWalksTheTrackingScreenInReadingOrder_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<QString>("pauseOrResume");
+        QTest::newRow("tracking") << false << QStringLiteral("pauseButton");
+        QTest::newRow("paused") << true << QStringLiteral("resumeButton");
+    }
+
+    void tabWalksTheTrackingScreenInReadingOrder()
+    {
+        QFETCH(bool, paused);
+        QFETCH(QString, pauseOrResume);
+        SignedInScene scene;
+        const auto view = showRoot(scene);
+        QVERIFY(view);
+        QVERIFY(walkTo(*view, QStringLiteral("startTrackingButton")));
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        QTRY_VERIFY(find(*view, QStringLiteral("trackerActiveView")) != nullptr);
+        if (paused) {
+            QVERIFY(walkTo(*view, QStringLiteral("pauseButton")));
+            QTest::keyClick(view.get(), Qt::Key_Space);
+            QTRY_COMPARE(focusedName(*view), pauseOrResume);
+        }
+        QStringList order = {
+            QStringLiteral("openWindowButton"), QStringLiteral("logoButton"),
+            QStringLiteral("targetCard"),       pauseOrResume,
+            QStringLiteral("stopButton"),       QStringLiteral("mainTabTracker"),
+            QStringLiteral("mainTabSummary"),   QStringLiteral("mainTabScreenshots"),
+            QStringLiteral("mainTabSettings"),  QStringLiteral("openWindowButton")};
+        QVERIFY(walkTo(*view, order.first()));
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            QStringList walked = {focusedName(*view)};
+            while (walked.size() < order.size()) {
+                QTest::keyClick(view.get(), key);
+                QTest::qWait(400);
+                walked.append(focusedName(*view));
+            }
+            QCOMPARE(walked, order);
+            std::reverse(order.begin(), order.end());
+        }
     }
 
     // The logout confirmation in the settings tab: Tab stays on its two answers, and once
