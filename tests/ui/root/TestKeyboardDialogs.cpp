@@ -223,37 +223,34 @@ private Q_SLOTS:
     }
 
     // While a session runs, started from the keyboard, Tab walks every control once in reading
-    // order and Backtab walks them back, with no stop on anything out of sight. The target card
-    // turns as the focus comes and goes: each step leaves it the time to.
+    // order and Backtab walks them back, with no stop out of sight. Each step leaves the target
+    // card the time to turn as the focus comes and goes.
     void tabWalksTheTrackingScreenInReadingOrder_data()
     {
-        QTest::addColumn<bool>("paused");
+        QTest::addColumn<QStringList>("pressed");
         QTest::addColumn<QString>("pauseOrResume");
-        QTest::newRow("tracking") << false << QStringLiteral("pauseButton");
-        QTest::newRow("paused") << true << QStringLiteral("resumeButton");
+        QTest::newRow("tracking") << QStringList{u"startTrackingButton"_qs} << u"pauseButton"_qs;
+        QTest::newRow("paused") << QStringList{u"startTrackingButton"_qs, u"pauseButton"_qs}
+                                << u"resumeButton"_qs;
     }
 
     void tabWalksTheTrackingScreenInReadingOrder()
     {
-        QFETCH(bool, paused);
+        QFETCH(QStringList, pressed);
         QFETCH(QString, pauseOrResume);
         SignedInScene scene;
         const auto view = showRoot(scene);
         QVERIFY(view);
-        QVERIFY(walkTo(*view, QStringLiteral("startTrackingButton")));
-        QTest::keyClick(view.get(), Qt::Key_Space);
-        QTRY_VERIFY(find(*view, QStringLiteral("trackerActiveView")) != nullptr);
-        if (paused) {
-            QVERIFY(walkTo(*view, QStringLiteral("pauseButton")));
+        for (const QString &control : pressed) {
+            QTRY_VERIFY(find(*view, control) != nullptr);
+            QVERIFY(walkTo(*view, control));
             QTest::keyClick(view.get(), Qt::Key_Space);
-            QTRY_COMPARE(focusedName(*view), pauseOrResume);
         }
-        QStringList order = {
-            QStringLiteral("openWindowButton"), QStringLiteral("logoButton"),
-            QStringLiteral("targetCard"),       pauseOrResume,
-            QStringLiteral("stopButton"),       QStringLiteral("mainTabTracker"),
-            QStringLiteral("mainTabSummary"),   QStringLiteral("mainTabScreenshots"),
-            QStringLiteral("mainTabSettings"),  QStringLiteral("openWindowButton")};
+        QTRY_VERIFY(find(*view, pauseOrResume) != nullptr);
+        QStringList order = u"openWindowButton logoButton targetCard %1 stopButton mainTabTracker "
+                            u"mainTabSummary mainTabScreenshots mainTabSettings openWindowButton"_qs
+                                .arg(pauseOrResume)
+                                .split(u' ');
         QVERIFY(walkTo(*view, order.first()));
         for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
             QStringList walked = {focusedName(*view)};
