@@ -6,16 +6,21 @@
 #include "ui/signin/SignInCompletion.h"
 #include "ui/signin/SignInServices.h"
 
+#include <optional>
 #include <stdexcept>
 
-// A sign-in service that cannot be reached: every request fails, as it would offline.
+// A sign-in service that cannot be reached: every request fails, as it would offline, except a
+// login the test has given an answer to.
 class UnreachableSignInBackend final : public SignInBackend
 {
 public:
+    std::optional<SingleLoginResult> loginAnswer;
+
     QCoro::Task<SingleLoginResult> login(QString, QString) override
     {
+        if (loginAnswer)
+            co_return *loginAnswer;
         throw unreachable();
-        co_return {};
     }
     QCoro::Task<SingleLoginResult> verifyOtp(QString, QString) override
     {

@@ -25,8 +25,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("full");
         QTest::addColumn<double>("scale");
         QTest::addColumn<int>("smallest");
-        QTest::newRow("popover greeting") << 18 << 0.7 << 13;
-        QTest::newRow("window greeting") << 24 << 0.7 << 17;
+        QTest::newRow("popover greeting") << 18 << 0.6 << 11;
+        QTest::newRow("window greeting") << 24 << 0.6 << 15;
         QTest::newRow("an exact product") << 20 << 0.7 << 14;
         QTest::newRow("no shrinking") << 18 << 1.0 << 18;
         QTest::newRow("a share above one grows nothing") << 18 << 1.5 << 18;

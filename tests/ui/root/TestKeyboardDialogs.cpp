@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_DesignPlugin)
@@ -219,6 +220,48 @@ private Q_SLOTS:
         QCOMPARE(tracker->goalText() != goalBefore, saved);
         QTRY_COMPARE(focusedName(*view), QStringLiteral("targetCard"));
         QVERIFY(tracker->flipped());
+    }
+
+    // While a session runs, started from the keyboard, Tab walks every control once in reading
+    // order and Backtab walks them back, with no stop out of sight. Each step leaves the target
+    // card the time to turn as the focus comes and goes.
+    void tabWalksTheTrackingScreenInReadingOrder_data()
+    {
+        QTest::addColumn<QStringList>("pressed");
+        QTest::addColumn<QString>("pauseOrResume");
+        QTest::newRow("tracking") << QStringList{u"startTrackingButton"_qs} << u"pauseButton"_qs;
+        QTest::newRow("paused") << QStringList{u"startTrackingButton"_qs, u"pauseButton"_qs}
+                                << u"resumeButton"_qs;
+    }
+
+    void tabWalksTheTrackingScreenInReadingOrder()
+    {
+        QFETCH(QStringList, pressed);
+        QFETCH(QString, pauseOrResume);
+        SignedInScene scene;
+        const auto view = showRoot(scene);
+        QVERIFY(view);
+        for (const QString &control : pressed) {
+            QTRY_VERIFY(find(*view, control) != nullptr);
+            QVERIFY(walkTo(*view, control));
+            QTest::keyClick(view.get(), Qt::Key_Space);
+        }
+        QTRY_VERIFY(find(*view, pauseOrResume) != nullptr);
+        QStringList order = u"openWindowButton logoButton targetCard %1 stopButton mainTabTracker "
+                            u"mainTabSummary mainTabScreenshots mainTabSettings openWindowButton"_qs
+                                .arg(pauseOrResume)
+                                .split(u' ');
+        QVERIFY(walkTo(*view, order.first()));
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            QStringList walked = {focusedName(*view)};
+            while (walked.size() < order.size()) {
+                QTest::keyClick(view.get(), key);
+                QTest::qWait(400);
+                walked.append(focusedName(*view));
+            }
+            QCOMPARE(walked, order);
+            std::reverse(order.begin(), order.end());
+        }
     }
 
     // The logout confirmation in the settings tab: Tab stays on its two answers, and once

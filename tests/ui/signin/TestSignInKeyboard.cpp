@@ -146,34 +146,51 @@ private Q_SLOTS:
     void returnDoesWhatTheFocusedControlSays_data()
     {
         QTest::addColumn<QString>("focused");
+        QTest::addColumn<bool>("twoCompanies");
         QTest::addColumn<QString>("expectedMessage");
         QTest::addColumn<LoginViewModel::Phase>("expectedPhase");
+        // The focus stays on the form, or lands on the first control of the screen that follows.
+        QTest::addColumn<QString>("focusedAfter");
         // No service behind the screen: a submitted form fails with its message.
         const QString failed =
             QStringLiteral("Login failed. Check your credentials and connection.");
         QTest::newRow("in the e-mail")
-            << QStringLiteral("emailField") << failed << LoginViewModel::Phase::Form;
+            << QStringLiteral("emailField") << false << failed << LoginViewModel::Phase::Form
+            << QStringLiteral("emailField");
         QTest::newRow("in the password")
-            << QStringLiteral("passwordField") << failed << LoginViewModel::Phase::Form;
-        QTest::newRow("on Login") << QStringLiteral("loginButton") << failed
-                                  << LoginViewModel::Phase::Form;
+            << QStringLiteral("passwordField") << false << failed << LoginViewModel::Phase::Form
+            << QStringLiteral("passwordField");
+        QTest::newRow("on Login") << QStringLiteral("loginButton") << false << failed
+                                  << LoginViewModel::Phase::Form << QStringLiteral("loginButton");
         QTest::newRow("on the forgotten-password link")
-            << QStringLiteral("forgotPasswordLink") << QString()
-            << LoginViewModel::Phase::ForgotPassword;
+            << QStringLiteral("forgotPasswordLink") << false << QString()
+            << LoginViewModel::Phase::ForgotPassword << QStringLiteral("emailField");
+        QTest::newRow("on Login, an account of two companies")
+            << QStringLiteral("loginButton") << true << QString()
+            << LoginViewModel::Phase::CompanySelection << QStringLiteral("companyRow");
     }
 
     void returnDoesWhatTheFocusedControlSays()
     {
         QFETCH(QString, focused);
+        QFETCH(bool, twoCompanies);
         QFETCH(QString, expectedMessage);
         QFETCH(LoginViewModel::Phase, expectedPhase);
+        QFETCH(QString, focusedAfter);
+        if (twoCompanies)
+            m_signIn->backend.loginAnswer = SingleLoginResult{SingleLoginResult::CompanySelection{
+                {{QStringLiteral("North"), QStringLiteral("north.example")},
+                 {QStringLiteral("South"), QStringLiteral("south.example")}},
+                QStringLiteral("Anna"),
+                {}}};
         type(completeEmail);
         press(Qt::Key_Tab);
         type(completePassword);
         tabTo(focused);
         press(Qt::Key_Return);
         QTRY_COMPARE(message(), expectedMessage);
-        QCOMPARE(m_model->phase(), expectedPhase);
+        QTRY_COMPARE(m_model->phase(), expectedPhase);
+        QTRY_COMPARE(focusedName(), focusedAfter);
     }
 
     // Wherever the focus is (the form's by the pointer), Escape closes the card, and the focus

@@ -221,16 +221,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return find(*view, "trackerIdleView") != nullptr; }));
     }
 
-    void everyGreetingWholeOrEndingInAnEllipsis_data()
+    void everyGreetingShownWhole_data()
     {
         QTest::addColumn<bool>("compact");
         QTest::newRow("popover") << true;
         QTest::newRow("window") << false;
     }
 
-    // Every greeting of the table as the hero draws it: within two lines, at the size the fit
-    // chose, cut only where the fit says so, and then with its ellipsis.
-    void everyGreetingWholeOrEndingInAnEllipsis()
+    // Every greeting of the table as the hero draws it at the usual width: whole, within two
+    // lines, and no smaller than that needs.
+    void everyGreetingShownWhole()
     {
         QFETCH(bool, compact);
         Scene scene;
@@ -242,29 +242,24 @@ private Q_SLOTS:
             find(*view, "trackerIdleView")->property("viewModel").value<TrackerIdleViewModel *>();
         QQuickItem *greeting = find(*view, "greeting");
         QVERIFY(idle && greeting);
-        const int full = compact ? 18 : 24;
+        QFont font(WD::fontFamily());
+        font.setWeight(QFont::Bold);
+        font.setPixelSize(compact ? 18 : 24);
         const QStringList &greetings = MotivationalPhrases::idle();
-        int cut = 0;
         for (qsizetype index = 0; index < greetings.size(); ++index) {
             scene.rig.random.setFraction((double(index) + 0.5) / double(greetings.size()));
             idle->appeared();
-            QCOMPARE(greeting->property("text").toString(), greetings.at(index));
             const QString text = greetings.at(index);
-            const int shownSize = greeting->property("font").value<QFont>().pixelSize();
-            QFont font(WD::fontFamily());
-            font.setWeight(QFont::Bold);
-            font.setPixelSize(full);
-            const WDTextFit::Result fit = WDTextFit::fit(text, font, greeting->width(), 2, 0.7);
-            QCOMPARE(shownSize, fit.pixelSize);
-            QVERIFY2(shownSize >= WDTextFit::smallestPixelSize(full, 0.7), qPrintable(text));
+            QCOMPARE(greeting->property("text").toString(), text);
+            QVERIFY2(!greeting->property("truncated").toBool(), qPrintable(text));
             QVERIFY2(greeting->property("lineCount").toInt() <= 2, qPrintable(text));
-            QVERIFY2(greeting->property("truncated").toBool() == fit.elided, qPrintable(text));
-            if (fit.elided && cut++ == 0 && RootViewRendering::waitForFadeIns(view->rootObject()))
-                save(*view, QStringLiteral("idle-greeting-cut-") +
-                                QString::fromLatin1(QTest::currentDataTag()));
+            const int shownSize = greeting->property("font").value<QFont>().pixelSize();
+            if (shownSize < font.pixelSize()) {
+                QFont larger = font;
+                larger.setPixelSize(shownSize + 1);
+                QVERIFY2(!WDTextFit::fits(text, larger, greeting->width(), 2), qPrintable(text));
+            }
         }
-        // The table is written for the hero: nearly every greeting fits whole.
-        QVERIFY2(cut <= greetings.size() / 10, qPrintable(QString::number(cut)));
     }
 
     void targetFieldShowsWhatTheModelKeeps_data()

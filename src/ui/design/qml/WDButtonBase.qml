@@ -157,6 +157,9 @@ T.AbstractButton {
             WDText {
                 id: label
                 objectName: "buttonLabel"
+                // The button reads as its name; a button kept from screen readers leaves no
+                // label of its own behind.
+                Accessible.ignored: true
                 anchors.verticalCenter: parent.verticalCenter
                 visible: control.text !== "" && !control.steadyDigits
                 width: Math.max(0, labelRow.width - control.glyphSpace)
@@ -174,6 +177,7 @@ T.AbstractButton {
 
             WDDigitsText {
                 id: digitsLabel
+                Accessible.ignored: true
                 anchors.verticalCenter: parent.verticalCenter
                 visible: control.text !== "" && control.steadyDigits
                 text: control.steadyDigits ? control.text : ""

@@ -14,8 +14,19 @@ Item {
 
     objectName: "loginView"
 
+    // A sub-screen that replaces the one holding the focus (the company choice after the
+    // credentials) hands it to its first control; one that places the focus itself keeps it.
+    function landFocus() {
+        if (subScreen.item)
+            subScreenLanding.land(subScreen.item)
+    }
+
+    WDFocusLanding { id: subScreenLanding }
+
     Loader {
+        id: subScreen
         anchors.fill: parent
+        onLoaded: Qt.callLater(loginView.landFocus)
         sourceComponent: {
             switch (loginView.viewModel.phase) {
             case LoginViewModel.Otp: return otpScreen

@@ -62,8 +62,9 @@ ColumnLayout {
             width: hero.width - 2 * padding
             spacing: view.compact ? 8 : 12
 
-            // Two lines at most: shrunk as little as fits them, to 0.7 at the least, and past
-            // that ended in an ellipsis.
+            // Two lines at most: shrunk as little as fits them. The interface's font is wider
+            // than the one the sizes were chosen for, so the longest greetings need 0.6 of the
+            // size to show whole; past that a text would end in an ellipsis.
             WDTextFit {
                 id: greetingFit
                 objectName: "greetingFit"
@@ -72,7 +73,7 @@ ColumnLayout {
                                 weight: Font.Bold })
                 width: view.compact ? 150 : 200
                 maximumLineCount: 2
-                minimumScale: 0.7
+                minimumScale: 0.6
             }
 
             WDText {

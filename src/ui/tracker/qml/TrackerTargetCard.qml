@@ -92,9 +92,14 @@ Item {
             opacity: card.model.flipped ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
 
+            // The pointer's way to the form. The keyboard and a screen reader have the card
+            // itself for it: a second stop here would take the focus onto a face the card turns
+            // away as the focus leaves it.
             WDOnGradientChip {
                 objectName: "setTargetButton"
                 anchors.centerIn: parent
+                focusPolicy: Qt.NoFocus
+                Accessible.ignored: true
                 glyph: "StatTarget"
                 text: "Set Target"
                 onClicked: card.model.openTargetForm()
