@@ -425,6 +425,26 @@ void SQLiteStore::noteWriteOutcome(bool succeeded, int resultCode)
         Q_EMIT hub.localDatabaseCannotBeWritten();
 }
 
+void SQLiteStore::retryFailedWrite()
+{
+    const QMutexLocker locker(&m_mutex);
+    if (!m_writesFailing || !ensureUsable())
+        return;
+    // The header's user version written over with the value it holds: a page through the
+    // write-ahead log, as every write takes, and nothing read from the file changes.
+    QByteArray sql = "PRAGMA user_version = ";
+    {
+        // Finished before the write, which would otherwise not commit until it is.
+        SqliteStatement read(m_connection, "PRAGMA user_version;");
+        if (!read.nextRow())
+            return;
+        sql += QByteArray::number(read.columnInt(0)) + ';';
+    }
+    // Unlogged: each failed write of the streak has said why already.
+    const int resultCode = m_connection.execute(sql.constData());
+    noteWriteOutcome(resultCode == SQLITE_OK, resultCode);
+}
+
 bool SQLiteStore::finishWrite(SqliteStatement &statement, const char *operation)
 {
     if (!statement.isValid()) {

@@ -203,6 +203,11 @@ public:
     // The key the rows of the signed-in company are kept under.
     QString domainKey() const;
 
+    // While writes fail, tries one that changes nothing a reader sees, so that the end of the
+    // streak is posted even when nothing else writes soon (no session runs, or its next save is
+    // seconds away); nothing while writes land.
+    void retryFailedWrite();
+
 private:
     enum class SchemaOutcome
     {

@@ -213,6 +213,10 @@ SessionManager &ApplicationContext::createSessionManager()
     m_store = std::make_unique<SQLiteStore>(
         QDir(m_dataFolder).filePath(QString::fromLatin1(SQLiteStore::databaseFileName)), domainKey,
         systemClock());
+    if (m_appState) {
+        m_appState->localDataAlerts().setDatabaseRetry(
+            [store = m_store.get()] { store->retryFailedWrite(); });
+    }
     m_deviceIds = std::make_unique<DeviceIdProvider>(*m_settings);
     StartupStage::begin("the upload queue");
     m_retry = std::make_unique<RetryManager>(systemClock(), systemRandomSource());

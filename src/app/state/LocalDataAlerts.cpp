@@ -92,6 +92,8 @@ void LocalDataAlerts::writeLanded(Writer writer)
 
 void LocalDataAlerts::retryFailedWrites()
 {
+    if ((m_failing & Database) != 0 && m_retryDatabase)
+        m_retryDatabase();
     if ((m_failing & Preferences) != 0 && m_retryPreferences)
         m_retryPreferences();
     if ((m_failing & Captures) != 0)
@@ -112,7 +114,7 @@ void LocalDataAlerts::probeCapturesFolder()
 
 void LocalDataAlerts::updateRetryTimer()
 {
-    const bool due = (m_failing & Preferences) != 0 ||
+    const bool due = (m_failing & (Database | Preferences)) != 0 ||
                      ((m_failing & Captures) != 0 && !m_capturesFolder.isEmpty());
     if (!due)
         m_retry.stop();

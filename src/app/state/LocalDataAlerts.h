@@ -17,9 +17,11 @@ class AlertPresenter;
 // "Tracked time cannot be saved." is a banner inside the window, never a box over it: it must not
 // stand over the controls that stop tracking. It is raised once per fault, whatever fails how
 // often meanwhile (the database, the preferences, each screenshot), and goes away by itself once
-// every one of them that failed has written again. Screenshots are written only while a session
-// runs, so the captures' folder is tried with a small file of its own instead: at once when the
-// database or the preferences write again, and every few seconds while the fault stands.
+// every one of them that failed has written again. Each writer that failed is tried every few
+// seconds while the fault stands, whatever runs, so the banner goes within one such period of the
+// disk taking writes again: the database and the preferences write again, and the captures'
+// folder (written only while a session runs) is tried with a small file of its own, also at once
+// when the database or the preferences write again.
 class LocalDataAlerts : public QObject
 {
     Q_OBJECT
@@ -35,13 +37,14 @@ public:
     static QString cannotSaveMessage();
     static QString cannotSaveInformative(int lostCaptures);
 
-    // How often the preferences are written again, and the captures' folder tried, while they
-    // fail: nothing else may write them after a session ends, and the banner must go once the
-    // disk takes them.
+    // How often the writers that fail are tried again: nothing else may write them soon (a
+    // session's own saves are ten seconds apart, and none come once it ends), and the banner must
+    // go once the disk takes them.
     static constexpr std::chrono::seconds preferencesRetryInterval{5};
     // Enough to need fresh blocks of a disk that is full to the last byte.
     static constexpr qint64 capturesProbeBytes = 64 * 1024;
     void setPreferencesRetry(std::function<void()> retry) { m_retryPreferences = std::move(retry); }
+    void setDatabaseRetry(std::function<void()> retry) { m_retryDatabase = std::move(retry); }
 
     bool cannotSave() const { return m_failing != 0; }
     QString cannotSaveText() const;
@@ -69,6 +72,7 @@ private:
     unsigned m_failing = 0;
     int m_lostCaptures = 0;
     std::function<void()> m_retryPreferences;
+    std::function<void()> m_retryDatabase;
     // Where the last screenshot could not be written; empty when the writer did not say.
     QString m_capturesFolder;
     QTimer m_retry;

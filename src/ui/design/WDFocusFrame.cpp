@@ -49,6 +49,7 @@ void WDFocusFrame::itemChange(ItemChange change, const ItemChangeData &data)
 void WDFocusFrame::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
+    m_visibleArea = visibleAreaOf(m_target);
     Q_EMIT frameChanged();
 }
 
@@ -112,13 +113,28 @@ void WDFocusFrame::refresh()
     const QRectF rect =
         item ? item->mapRectToItem(this, QRectF(0, 0, item->width(), item->height())) : QRectF();
     const qreal radius = item ? cornerRadiusOf(item) : 0;
-    if (item == m_target && rect == m_targetRect && qFuzzyCompare(radius + 1, m_targetRadius + 1))
+    const QRectF area = visibleAreaOf(item);
+    if (item == m_target && rect == m_targetRect && area == m_visibleArea &&
+        qFuzzyCompare(radius + 1, m_targetRadius + 1))
         return;
     m_target = item;
     m_targetInPopup = WDFocusTrap::isInPopup(item);
     m_targetRect = rect;
+    m_visibleArea = area;
     m_targetRadius = radius;
     Q_EMIT frameChanged();
+}
+
+QRectF WDFocusFrame::visibleAreaOf(const QQuickItem *item) const
+{
+    QRectF area(0, 0, width(), height());
+    if (!item)
+        return area;
+    for (const QQuickItem *holder = item->parentItem(); holder; holder = holder->parentItem()) {
+        if (holder->clip())
+            area &= holder->mapRectToItem(this, QRectF(0, 0, holder->width(), holder->height()));
+    }
+    return area;
 }
 
 qreal WDFocusFrame::cornerRadiusOf(const QQuickItem *item)

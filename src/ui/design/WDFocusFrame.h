@@ -26,6 +26,10 @@ class WDFocusFrame : public QQuickItem
     // Where the ring goes: around the control, and moved in where the window's edge would cut it
     // (the tab bar lies along the bottom edge).
     Q_PROPERTY(QRectF ringRect READ ringRect NOTIFY frameChanged)
+    // Where the focused control can be seen: this item's bounds less what the views holding the
+    // control clip away (a band that scrolls, a card). The ring is drawn only there, so it never
+    // shows over what lies beside a control scrolled out of sight.
+    Q_PROPERTY(QRectF visibleArea READ visibleArea NOTIFY frameChanged)
 
 public:
     explicit WDFocusFrame(QQuickItem *parent = nullptr);
@@ -38,6 +42,7 @@ public:
     qreal ringOutset() const { return m_ringOutset; }
     void setRingOutset(qreal outset);
     QRectF ringRect() const;
+    QRectF visibleArea() const { return m_visibleArea; }
 
     // The ring's bounds around a control's, kept inside the frame's own.
     static QRectF ringWithin(const QRectF &target, qreal outset, const QRectF &bounds);
@@ -54,11 +59,13 @@ private:
     void watch(QQuickWindow *window);
     void refresh();
     QQuickItem *ringedItem() const;
+    QRectF visibleAreaOf(const QQuickItem *item) const;
     static qreal cornerRadiusOf(const QQuickItem *item);
 
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_target;
     QRectF m_targetRect;
+    QRectF m_visibleArea;
     qreal m_targetRadius = 0;
     qreal m_ringOutset = 0;
     bool m_targetInPopup = false;

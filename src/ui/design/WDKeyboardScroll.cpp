@@ -73,37 +73,51 @@ void WDKeyboardScroll::watch(QQuickWindow *window)
             &WDKeyboardScroll::showFocusedControl);
 }
 
-double WDKeyboardScroll::number(const char *name) const
+double WDKeyboardScroll::number(const QQuickItem *flickable, const char *name)
 {
-    return m_flickable->property(name).toDouble();
+    return flickable->property(name).toDouble();
 }
 
-double WDKeyboardScroll::firstOffset() const
+double WDKeyboardScroll::firstOffset(const QQuickItem *flickable)
 {
-    return number("originY") - number("topMargin");
+    return number(flickable, "originY") - number(flickable, "topMargin");
 }
 
-double WDKeyboardScroll::lastOffset() const
+double WDKeyboardScroll::lastOffset(const QQuickItem *flickable)
 {
-    return number("originY") + number("contentHeight") + number("bottomMargin") -
-           m_flickable->height();
+    return number(flickable, "originY") + number(flickable, "contentHeight") +
+           number(flickable, "bottomMargin") - flickable->height();
+}
+
+void WDKeyboardScroll::show(QQuickItem *flickable, const QQuickItem *control)
+{
+    const auto *content = flickable->property("contentItem").value<QQuickItem *>();
+    if (!content)
+        return;
+    const QRectF target =
+        control->mapRectToItem(content, QRectF(0, 0, control->width(), control->height()));
+    const double offset = number(flickable, "contentY");
+    const double wanted = offsetShowing(target, offset, flickable->height(), firstOffset(flickable),
+                                        lastOffset(flickable));
+    if (wanted != offset)
+        flickable->setProperty("contentY", wanted);
 }
 
 void WDKeyboardScroll::showFocusedControl()
 {
     if (!m_flickable || !m_window || !m_flickable->isVisible())
         return;
-    auto *content = m_flickable->property("contentItem").value<QQuickItem *>();
+    const auto *content = m_flickable->property("contentItem").value<QQuickItem *>();
     QQuickItem *focused = m_window->activeFocusItem();
     if (!content || !focused || !content->isAncestorOf(focused))
         return;
-    const QRectF target =
-        focused->mapRectToItem(content, QRectF(0, 0, focused->width(), focused->height()));
-    const double offset = number("contentY");
-    const double wanted =
-        offsetShowing(target, offset, m_flickable->height(), firstOffset(), lastOffset());
-    if (wanted != offset)
-        m_flickable->setProperty("contentY", wanted);
+    // The innermost view first: where it scrolls to decides where the control lies in the next.
+    for (QQuickItem *item = focused->parentItem(); item && item != content;
+         item = item->parentItem()) {
+        if (item->inherits("QQuickFlickable"))
+            show(item, focused);
+    }
+    show(m_flickable, focused);
 }
 
 bool WDKeyboardScroll::scrollBy(int key)
@@ -125,9 +139,10 @@ bool WDKeyboardScroll::scrollBy(int key)
     default:
         return false;
     }
-    const double offset = number("contentY");
+    const double offset = number(m_flickable, "contentY");
+    const double first = firstOffset(m_flickable);
     const double wanted =
-        std::clamp(offset + step, firstOffset(), std::max(firstOffset(), lastOffset()));
+        std::clamp(offset + step, first, std::max(first, lastOffset(m_flickable)));
     if (wanted == offset)
         return false;
     m_flickable->setProperty("contentY", wanted);

@@ -10,6 +10,8 @@ class QQuickWindow;
 // The keyboard's side of a view that scrolls: the control that takes the focus is scrolled
 // into view (with room for its ring), and Page Up, Page Down and the up and down arrows scroll
 // the view, unless the focus is in a text field or a popup, which use those keys themselves.
+// A view that scrolls on its own inside this one (a band of banners) is scrolled to the control
+// first, then this one to it; the keys scroll this view only.
 class WDKeyboardScroll : public QObject
 {
     Q_OBJECT
@@ -38,9 +40,10 @@ private:
     void watch(QQuickWindow *window);
     void showFocusedControl();
     bool scrollBy(int key);
-    double firstOffset() const;
-    double lastOffset() const;
-    double number(const char *name) const;
+    static void show(QQuickItem *flickable, const QQuickItem *control);
+    static double firstOffset(const QQuickItem *flickable);
+    static double lastOffset(const QQuickItem *flickable);
+    static double number(const QQuickItem *flickable, const char *name);
 
     QPointer<QQuickItem> m_flickable;
     QPointer<QQuickWindow> m_window;

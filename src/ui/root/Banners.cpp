@@ -17,6 +17,10 @@ Banners::Banners(AppStateManager &appState, SessionManager &sessionManager, QObj
             &Banners::screenRecordingPermissionLostChanged);
     connect(&sessionManager, &SessionManager::crossDayAutoCompletedProjectChanged, this,
             &Banners::crossDayProjectChanged);
+    for (const auto change :
+         {&Banners::cannotSaveLocalDataChanged, &Banners::screenRecordingPermissionLostChanged,
+          &Banners::crossDayProjectChanged})
+        connect(this, change, this, &Banners::trackerBannersChanged);
 }
 
 QString Banners::keyringNotice() const
@@ -79,6 +83,11 @@ QString Banners::crossDayProjectName() const
     if (!hasCrossDayProject())
         return {};
     return m_sessionManager.crossDayAutoCompletedProject()->name;
+}
+
+bool Banners::hasTrackerBanners() const
+{
+    return cannotSaveLocalData() || screenRecordingPermissionLost() || hasCrossDayProject();
 }
 
 void Banners::startNewSessionAfterMidnight()

@@ -30,6 +30,9 @@ class Banners : public QObject
                    screenRecordingPermissionLostChanged)
     Q_PROPERTY(bool hasCrossDayProject READ hasCrossDayProject NOTIFY crossDayProjectChanged)
     Q_PROPERTY(QString crossDayProjectName READ crossDayProjectName NOTIFY crossDayProjectChanged)
+    // Whether any of the tracker tab's banners is due (writes, screen, midnight): the band that
+    // holds them shows by this fact, never by its children, which read hidden while it is.
+    Q_PROPERTY(bool hasTrackerBanners READ hasTrackerBanners NOTIFY trackerBannersChanged)
 
 public:
     Banners(AppStateManager &appState, SessionManager &sessionManager, QObject *parent = nullptr);
@@ -43,6 +46,7 @@ public:
     static bool canAskForScreenRecording();
     bool hasCrossDayProject() const;
     QString crossDayProjectName() const;
+    bool hasTrackerBanners() const;
 
     // The close button of the keyring's line.
     Q_INVOKABLE void dismissKeyringNotice();
@@ -61,6 +65,7 @@ Q_SIGNALS:
     void cannotSaveLocalDataChanged();
     void screenRecordingPermissionLostChanged();
     void crossDayProjectChanged();
+    void trackerBannersChanged();
 
 private:
     AppStateManager &m_appState;

@@ -110,7 +110,8 @@ private:
     {
         using Route = RootViewModel::Route;
         const bool unfinished = state == u"unfinishedSession";
-        const bool banners = state == u"banners";
+        // "bannersLater": the banners' rig before any of their causes.
+        const bool banners = state.startsWith(u"banners");
         auto rig = std::make_unique<ShellTestRig>(!unfinished && !banners);
         if (unfinished || banners) {
             Session session;
@@ -155,6 +156,8 @@ private:
             RemoteConfig config = EngineFixture::config(QStringLiteral("ask"), false);
             config.appTimezone = QStringLiteral("UTC");
             rig->sessionManager().applyConfig(config);
+            if (state == u"bannersLater")
+                return rig;
             rig->sessionManager().discardInterruptedSession();
             rig->sessionManager().setScreenRecordingPermissionLost(true);
             rig->appState->keyringNotice().tell(KeyringNotice::Kind::SignInNotRemembered);
@@ -416,6 +419,48 @@ private Q_SLOTS:
             });
         QVERIFY(!image.isNull() && controls >= 6); // the tab's own, at least
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+    }
+
+    // A banner whose cause arises once the tracker tab shows, its band hidden, is drawn.
+    void bannerRaisedOnAShownTabIsDrawn_data()
+    {
+        QTest::addColumn<QString>("banner");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("full disk, window") << QStringLiteral("localDataBanner") << false;
+        QTest::newRow("full disk, popover") << QStringLiteral("localDataBanner") << true;
+        QTest::newRow("lost capture") << QStringLiteral("screenRecordingPermissionBanner") << false;
+        QTest::newRow("crossed midnight") << QStringLiteral("crossDayAutoCompleteBanner") << false;
+    }
+
+    void bannerRaisedOnAShownTabIsDrawn()
+    {
+        QFETCH(QString, banner);
+        QFETCH(bool, compact);
+        RootViewModel::Route route{};
+        auto rig = rigFor(QStringLiteral("bannersLater"), route);
+        ScreenServicesRig screens(*rig);
+        RootViewModel model(dependencies(*rig, screens, compact));
+        QRectF drawnAt;
+        const QImage image =
+            render(model, QStringLiteral("raisedLater-") + QLatin1String(QTest::currentDataTag()),
+                   compact ? QSize() : QSize(460, 540), [&](QQuickItem *root) {
+                       // The session left since yesterday ends at midnight: its banner comes.
+                       rig->sessionManager().discardInterruptedSession();
+                       if (banner != u"crossDayAutoCompleteBanner") {
+                           // Tracking again from that banner, whose going hides the band.
+                           model.banners()->startNewSessionAfterMidnight();
+                           QTRY_VERIFY(!item(root, "trackerBannerArea")->isVisible());
+                           if (banner == u"localDataBanner")
+                               Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
+                           else
+                               rig->sessionManager().setScreenRecordingPermissionLost(true);
+                       }
+                       const QQuickItem *shown = nullptr;
+                       QTRY_VERIFY((shown = item(root, qPrintable(banner))) && shown->isVisible());
+                       QTest::qWait(300);
+                       drawnAt = shown->mapRectToScene(shown->boundingRect());
+                   });
+        QVERIFY(!drawnAt.isEmpty() && image.rect().contains(drawnAt.topLeft().toPoint()));
     }
 
 private:

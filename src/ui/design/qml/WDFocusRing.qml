@@ -27,25 +27,36 @@ Item {
         readonly property real ringWidth: 2
         ringOutset: gap + ringWidth
 
-        Rectangle {
-            objectName: "focusRing"
-            visible: frame.shown
-            x: frame.ringRect.x
-            y: frame.ringRect.y
-            width: frame.ringRect.width
-            height: frame.ringRect.height
-            radius: frame.targetRadius > 0 ? frame.targetRadius + frame.gap + frame.ringWidth : 3
-            color: "transparent"
-            border.width: frame.ringWidth
-            border.color: WDStyle.focusRingColor(WD.palette)
+        // Cut where the control's own views cut it: a control scrolled half out of its band
+        // keeps only the ring's part beside what is seen of it.
+        Item {
+            x: frame.visibleArea.x
+            y: frame.visibleArea.y
+            width: frame.visibleArea.width
+            height: frame.visibleArea.height
+            clip: true
 
             Rectangle {
-                anchors.fill: parent
-                anchors.margins: -1
-                radius: parent.radius + 1
+                objectName: "focusRing"
+                visible: frame.shown
+                x: frame.ringRect.x - parent.x
+                y: frame.ringRect.y - parent.y
+                width: frame.ringRect.width
+                height: frame.ringRect.height
+                radius: frame.targetRadius > 0 ? frame.targetRadius + frame.gap + frame.ringWidth
+                                               : 3
                 color: "transparent"
-                border.width: 1
-                border.color: WD.palette.surface
+                border.width: frame.ringWidth
+                border.color: WDStyle.focusRingColor(WD.palette)
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: -1
+                    radius: parent.radius + 1
+                    color: "transparent"
+                    border.width: 1
+                    border.color: WD.palette.surface
+                }
             }
         }
     }

@@ -267,7 +267,7 @@ Rectangle {
             objectName: "trackerTab"
             // All of it shown, banners included: what the windows grow to hold.
             readonly property real naturalHeight:
-                (banners.visible ? bannerArea.contentHeight + trackerColumn.spacing : 0)
+                (bannerArea.visible ? bannerArea.contentHeight + trackerColumn.spacing : 0)
                 + trackerScreen.implicitHeight + topPadding + bottomPadding
             // What a screen reader names when the focus rests on the tab itself, as after Start
             // or Stop, when the button pressed is gone.
@@ -295,7 +295,9 @@ Rectangle {
                     readonly property real room: trackerScroll.availableHeight
                                                  - trackerScreen.implicitHeight
                                                  - trackerColumn.spacing
-                    visible: banners.visible
+                    // By the model's facts: a child of a hidden band reads hidden too, so the
+                    // band could never come back by its banners' visibility.
+                    visible: root.viewModel.banners.hasTrackerBanners
                     Layout.fillWidth: true
                     // Whole where they fit, give or take the pixel the window's height was
                     // rounded by.
@@ -315,9 +317,6 @@ Rectangle {
                     ColumnLayout {
                         id: banners
                         objectName: "trackerBanners"
-                        visible: root.viewModel.banners.screenRecordingPermissionLost
-                                 || root.viewModel.banners.hasCrossDayProject
-                                 || root.viewModel.banners.cannotSaveLocalData
                         x: root.contentPadding
                         y: 12
                         width: bannerArea.width - 2 * root.contentPadding
