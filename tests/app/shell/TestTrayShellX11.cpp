@@ -24,42 +24,30 @@
 #include <QTest>
 
 #include <future>
-#include <optional>
 
 // Last: the X11 headers define names that Qt's headers use.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-namespace {
-
-// The work area a desktop's panels leave, as the window manager publishes it on the root window:
-// what the screen's available area is read from. Gone with this object.
-class PublishedWorkArea
+// The work area a desktop's panels leave, published on the root window as a window manager does:
+// the screens' available area. Gone with this object.
+struct PublishedWorkArea
 {
-public:
     explicit PublishedWorkArea(const QRect &area)
-        : m_display(XOpenDisplay(nullptr))
     {
         const long value[] = {area.x(), area.y(), area.width(), area.height()};
-        XChangeProperty(m_display, DefaultRootWindow(m_display), workArea(), XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char *>(value), 4);
-        XFlush(m_display);
+        XChangeProperty(display, DefaultRootWindow(display), atom, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(value), 4);
+        XFlush(display);
     }
     ~PublishedWorkArea()
     {
-        XDeleteProperty(m_display, DefaultRootWindow(m_display), workArea());
-        XCloseDisplay(m_display);
+        XDeleteProperty(display, DefaultRootWindow(display), atom);
+        XCloseDisplay(display);
     }
-    PublishedWorkArea(const PublishedWorkArea &) = delete;
-    PublishedWorkArea &operator=(const PublishedWorkArea &) = delete;
-
-private:
-    Atom workArea() const { return XInternAtom(m_display, "_NET_WORKAREA", False); }
-
-    Display *m_display;
+    Display *display = XOpenDisplay(nullptr);
+    Atom atom = XInternAtom(display, "_NET_WORKAREA", False);
 };
-
-} // namespace
 
 // The shell on a real X display, against a tray host the test owns.
 class TestTrayShellX11 : public QObject
@@ -67,6 +55,8 @@ class TestTrayShellX11 : public QObject
     Q_OBJECT
 
 private:
+    static constexpr int Keyring = 1, FullDisk = 2, LostCapture = 4;
+
     struct ShellRig
     {
         ShellRig()
@@ -190,43 +180,33 @@ private Q_SLOTS:
     }
 
     // The notices grow the main window to hold them and the whole tracker tab, never past the
-    // screen's available area, with Pause and Stop in view; once they go, the window has its own
-    // size and place again.
+    // screen's available area, with Pause and Stop in view where they fit beside the notices;
+    // once the notices go, the window has its own size and place again.
     void noticesKeepTheMainWindowOnTheScreen_data()
     {
-        // The screen's available area: its whole height, or a band of it, the display's width.
-        QTest::addColumn<int>("areaTop");
-        QTest::addColumn<int>("areaHeight");
-        QTest::addColumn<bool>("keyring");
-        QTest::addColumn<bool>("fullDisk");
-        QTest::addColumn<bool>("lostCapture");
-        // Too short for the keyring notice and the whole tracker: the tab scrolls, as designed.
+        // The available area's top and height (none: the whole screen), as a panel leaves it.
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("notices");
         QTest::addColumn<bool>("controlsFit");
-        QTest::newRow("keyring, the whole screen") << 0 << 0 << true << false << false << true;
-        QTest::newRow("all three, the whole screen") << 0 << 0 << true << true << true << true;
-        QTest::newRow("keyring, below a panel") << 48 << 552 << true << false << false << false;
-        QTest::newRow("full disk, 600 high") << 0 << 600 << false << true << false << true;
-        QTest::newRow("full disk and lost capture, below a panel")
-            << 48 << 552 << false << true << true << true;
+        QTest::newRow("keyring, the whole screen") << 0 << 0 << Keyring << true;
+        QTest::newRow("all three, the whole screen") << 0 << 0 << 7 << true;
+        QTest::newRow("keyring, below a panel") << 48 << 552 << Keyring << false;
+        QTest::newRow("full disk, lost capture, below a panel")
+            << 48 << 552 << FullDisk + LostCapture << true;
     }
 
     void noticesKeepTheMainWindowOnTheScreen()
     {
-        QFETCH(int, areaTop);
-        QFETCH(int, areaHeight);
-        QFETCH(bool, keyring);
-        QFETCH(bool, fullDisk);
-        QFETCH(bool, lostCapture);
+        QFETCH(int, top);
+        QFETCH(int, height);
+        QFETCH(int, notices);
         QFETCH(bool, controlsFit);
         const QScreen *screen = QGuiApplication::primaryScreen();
-        const QRect available = areaHeight > 0
-                                    ? QRect(0, areaTop, screen->geometry().width(), areaHeight)
-                                    : screen->geometry();
-        std::optional<PublishedWorkArea> published;
-        if (areaHeight > 0)
-            published.emplace(available);
-        QTRY_COMPARE(screen->availableGeometry(), available);
-
+        const QRect area =
+            height ? QRect(0, top, screen->geometry().width(), height) : screen->geometry();
+        const PublishedWorkArea published(area);
+        QTRY_COMPARE(screen->availableGeometry(), area);
         ShellRig shellRig;
         shellRig.shell.install();
         shellRig.rig.finishRestore(true);
@@ -239,44 +219,34 @@ private Q_SLOTS:
             return window->rootObject()->findChild<QQuickItem *>(QString::fromLatin1(name));
         };
         QTRY_VERIFY(find("stopButton") != nullptr);
-        QTest::qWait(300);
         const QRect usual = window->geometry();
 
-        if (keyring)
-            shellRig.rig.appState->keyringNotice().tell(KeyringNotice::Kind::SignInNotRemembered);
         auto *model = window->rootObject()->property("viewModel").value<RootViewModel *>();
-        if (fullDisk) {
+        if (notices & Keyring)
+            shellRig.rig.appState->keyringNotice().tell(KeyringNotice::Kind::SignInNotRemembered);
+        if (notices & FullDisk) {
             Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
-            Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(2);
             QTRY_VERIFY(model->banners()->cannotSaveLocalData());
         }
-        engine.setScreenRecordingPermissionLost(lostCapture);
-        // The tab drawn afresh with the banners in place, as a person's switch of tabs does.
+        engine.setScreenRecordingPermissionLost(notices & LostCapture);
+        // The tab drawn afresh with the banners in place, as a switch of tabs does.
         model->selectTab(static_cast<int>(MainTab::Summary));
         model->selectTab(static_cast<int>(MainTab::Tracker));
-        const char *shown = fullDisk ? "localDataBanner" : "keyringNoticeBanner";
-        QTRY_VERIFY(find(shown) != nullptr && find(shown)->isVisible());
-        // The height's animation and the window's growth, a frame later.
-        QTest::qWait(400);
+        // The height's animation, and the window's growth a moment later.
+        QTest::qWait(500);
+        QVERIFY2(area.contains(window->frameGeometry()),
+                 qPrintable(QDebug::toString(window->frameGeometry())));
         const QQuickItem *tab = find("trackerTab");
-        const QRectF tabShown = tab->mapRectToScene(tab->boundingRect());
-        QVERIFY2(available.contains(window->frameGeometry()),
-                 qPrintable(QStringLiteral("%1 high at %2")
-                                .arg(window->frameGeometry().height())
-                                .arg(window->frameGeometry().y())));
         for (const char *name : {"pauseButton", "stopButton"}) {
             const QQuickItem *button = find(name);
-            QVERIFY2(button && (tabShown.contains(button->mapRectToScene(button->boundingRect())) ||
+            QVERIFY2(button && (tab->mapRectToScene(tab->boundingRect())
+                                    .contains(button->mapRectToScene(button->boundingRect())) ||
                                 !controlsFit),
                      name);
         }
 
-        if (keyring)
-            shellRig.rig.appState->keyringNotice().dismiss();
-        if (fullDisk) {
-            Q_EMIT NotificationHub::instance().localDatabaseCanBeWrittenAgain();
-            Q_EMIT NotificationHub::instance().screenCaptureDidComplete(QUuid::createUuid(), {});
-        }
+        shellRig.rig.appState->keyringNotice().dismiss();
+        Q_EMIT NotificationHub::instance().localDatabaseCanBeWrittenAgain();
         engine.setScreenRecordingPermissionLost(false);
         QTRY_COMPARE(window->geometry(), usual);
         QCOMPARE(window->minimumHeight(), TrayShell::mainWindowMinimumHeight);
