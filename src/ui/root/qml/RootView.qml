@@ -25,7 +25,9 @@ Rectangle {
         Math.ceil(Math.max(viewModel.compact ? viewModel.contentHeight : usualWindowHeight,
                            signedInNaturalHeight) + noticeHeight)
     readonly property int usualWindowHeight: 540
-    readonly property real noticeHeight: keyringLine.height + routed.anchors.topMargin
+    // The notice with the padding above and below it.
+    readonly property real noticeHeight: keyringLine.active ? keyringLine.height + 2 * contentPadding
+                                                            : 0
     readonly property real signedInNaturalHeight:
         routed.item && routed.item.objectName === "signedInLayout" ? routed.item.implicitHeight : 0
     WDEnvironment.wdCompact: viewModel.compact
