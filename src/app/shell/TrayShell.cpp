@@ -192,8 +192,10 @@ void TrayShell::setWindowIsTheShell(bool windowIsTheShell)
         return;
     }
     zuvInfo(lcLegacyShell) << "No system tray; showing the main window instead";
-    // The tray went away with the way back to the window: it comes forward, without the focus.
-    if (m_mainWindow && !m_mainWindow->isVisible())
+    // The tray went away with the way back to the window: it comes forward, without the focus,
+    // hidden or minimized (the taskbar may have gone with the panel).
+    if (m_mainWindow &&
+        (!m_mainWindow->isVisible() || m_mainWindow->windowStates() & Qt::WindowMinimized))
         showMainWindow(false);
 }
 
@@ -372,8 +374,14 @@ void TrayShell::togglePopover()
         m_popover->setTitle(QString::fromLatin1(windowTitle));
         PopoverWindowStyle::apply(*m_popover);
         // Escape that nothing inside took closes it, as a popover does.
-        if (QQuickItem *root = m_popover->rootObject())
+        if (QQuickItem *root = m_popover->rootObject()) {
             connect(root, SIGNAL(dismissRequested()), m_popover.get(), SLOT(hide()));
+            // Grown by a notice while open, it is placed again, whole inside the area.
+            connect(root, &QQuickItem::implicitHeightChanged, this, [this] {
+                if (isPopoverVisible())
+                    positionPopover();
+            });
+        }
         connect(m_popover.get(), &QWindow::activeChanged, this, [this] {
             if (m_popover->isActive()) {
                 m_popoverWasActive = true;

@@ -5,7 +5,9 @@
 #include "app/shell/TrayMenuOpener.h"
 #include "app/shell/TrayShell.h"
 #include "app/shell/WindowWalker.h"
+#include "app/state/KeyringNotice.h"
 #include "app/state/SessionManagerControl.h"
+#include "foundation/NotificationHub.h"
 #include "platform/tray/TrayHostWatcher.h"
 #include "support/TestEnvironment.h"
 #include "ui/ScreenServicesRig.h"
@@ -25,12 +27,38 @@
 
 #include <future>
 
+// Last: the X11 headers define names that Qt's headers use.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+// The work area a desktop's panels leave, published on the root window as a window manager does:
+// the screens' available area. Gone with this object.
+struct PublishedWorkArea
+{
+    explicit PublishedWorkArea(const QRect &area)
+    {
+        const long value[] = {area.x(), area.y(), area.width(), area.height()};
+        XChangeProperty(display, DefaultRootWindow(display), atom, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(value), 4);
+        XFlush(display);
+    }
+    ~PublishedWorkArea()
+    {
+        XDeleteProperty(display, DefaultRootWindow(display), atom);
+        XCloseDisplay(display);
+    }
+    Display *display = XOpenDisplay(nullptr);
+    Atom atom = XInternAtom(display, "_NET_WORKAREA", False);
+};
+
 // The shell on a real X display, against a tray host the test owns.
 class TestTrayShellX11 : public QObject
 {
     Q_OBJECT
 
 private:
+    static constexpr int Keyring = 1, FullDisk = 2, LostCapture = 4;
+
     struct ShellRig
     {
         ShellRig()
@@ -130,6 +158,15 @@ private Q_SLOTS:
         };
         closeMinimizes();
         QVERIFY(window->isVisible());
+        // Minimized before a panel came, which then went with the taskbar: the window is back.
+        {
+            FakeTrayHost panel;
+            QVERIFY(panel.embedDockedIcon());
+            QVERIFY(window->windowStates() & Qt::WindowMinimized);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!(window->windowStates() & Qt::WindowMinimized),
+                                 TrayHostWatcher::vanishGraceMs +
+                                     2 * TrayHostWatcher::xembedPollMs);
         std::unique_ptr<FakeTrayHost> host;
         for (const char *start : {"started late", "restarted"}) {
             host = std::make_unique<FakeTrayHost>();
@@ -184,6 +221,80 @@ private Q_SLOTS:
         // a one-second timer comes most of a second later.
         QVERIFY2(seenAfterMs >= settleMs * 95 / 100 && seenAfterMs <= settleMs * 105 / 100 + 600,
                  qPrintable(QStringLiteral("seen after %1 ms").arg(seenAfterMs)));
+    }
+
+    // The notices grow the main window to hold them and the whole tracker tab, never past the
+    // screen's available area, with Pause and Stop in view where they fit beside the notices;
+    // once the notices go, the window has its own size and place again.
+    void noticesKeepTheMainWindowOnTheScreen_data()
+    {
+        // The available area's top and height (none: the whole screen), as a panel leaves it.
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("notices");
+        QTest::addColumn<bool>("controlsFit");
+        QTest::newRow("keyring, the whole screen") << 0 << 0 << Keyring << true;
+        QTest::newRow("all three, the whole screen") << 0 << 0 << 7 << true;
+        QTest::newRow("keyring, below a panel") << 48 << 552 << Keyring << false;
+        QTest::newRow("full disk, lost capture, below a panel")
+            << 48 << 552 << FullDisk + LostCapture << true;
+    }
+
+    void noticesKeepTheMainWindowOnTheScreen()
+    {
+        QFETCH(int, top);
+        QFETCH(int, height);
+        QFETCH(int, notices);
+        QFETCH(bool, controlsFit);
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect area =
+            height ? QRect(0, top, screen->geometry().width(), height) : screen->geometry();
+        const PublishedWorkArea published(area);
+        QTRY_COMPARE(screen->availableGeometry(), area);
+        ShellRig shellRig;
+        shellRig.shell.install();
+        shellRig.rig.finishRestore(true);
+        QQuickView *window = shellRig.shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        SessionManager &engine = shellRig.rig.sessionManager();
+        engine.applyConfig(EngineFixture::config(QStringLiteral("ask"), false));
+        engine.startTracking(RemoteProject{QStringLiteral("p1"), QStringLiteral("Payroll")});
+        const auto find = [window](const char *name) {
+            return window->rootObject()->findChild<QQuickItem *>(QString::fromLatin1(name));
+        };
+        QTRY_VERIFY(find("stopButton") != nullptr);
+        const QRect usual = window->geometry();
+
+        auto *model = window->rootObject()->property("viewModel").value<RootViewModel *>();
+        if (notices & Keyring)
+            shellRig.rig.appState->keyringNotice().tell(KeyringNotice::Kind::SignInNotRemembered);
+        if (notices & FullDisk) {
+            Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
+            QTRY_VERIFY(model->banners()->cannotSaveLocalData());
+        }
+        engine.setScreenRecordingPermissionLost(notices & LostCapture);
+        // The tab drawn afresh with the banners in place, as a switch of tabs does.
+        model->selectTab(static_cast<int>(MainTab::Summary));
+        model->selectTab(static_cast<int>(MainTab::Tracker));
+        // The height's animation, and the window's growth a moment later.
+        QTest::qWait(500);
+        QVERIFY2(area.contains(window->frameGeometry()),
+                 qPrintable(QDebug::toString(window->frameGeometry())));
+        const QQuickItem *tab = find("trackerTab");
+        for (const char *name : {"pauseButton", "stopButton"}) {
+            const QQuickItem *button = find(name);
+            QVERIFY2(button && (tab->mapRectToScene(tab->boundingRect())
+                                    .contains(button->mapRectToScene(button->boundingRect())) ||
+                                !controlsFit),
+                     name);
+        }
+
+        shellRig.rig.appState->keyringNotice().dismiss();
+        Q_EMIT NotificationHub::instance().localDatabaseCanBeWrittenAgain();
+        engine.setScreenRecordingPermissionLost(false);
+        QTRY_COMPARE(window->geometry(), usual);
+        QCOMPARE(window->minimumHeight(), TrayShell::mainWindowMinimumHeight);
+        engine.stopTracking(std::nullopt);
     }
 
     void trayIconDocksAndItsMenuWorks()

@@ -19,11 +19,15 @@ Rectangle {
     implicitWidth: viewModel.preferredWidth
     // Either window's height is at least the route's, with the notice above it; a signed-in
     // screen that needs more (the tracker under its banners) grows it, as far as the screen
-    // allows, rather than push a control out of sight.
-    implicitHeight: Math.max((viewModel.compact ? viewModel.contentHeight : 540) + noticeHeight,
-                             Math.min(signedInNaturalHeight + noticeHeight,
-                                      Screen.desktopAvailableHeight - 48))
-    readonly property real noticeHeight: keyringLine.height + routed.anchors.topMargin
+    // allows where the window stands, rather than push a control out of sight.
+    implicitHeight: Math.min(neededHeight, windowFit.heightLimit)
+    readonly property int neededHeight:
+        Math.ceil(Math.max(viewModel.compact ? viewModel.contentHeight : usualWindowHeight,
+                           signedInNaturalHeight) + noticeHeight)
+    readonly property int usualWindowHeight: 540
+    // The notice with the padding above and below it.
+    readonly property real noticeHeight: keyringLine.active ? keyringLine.height + 2 * contentPadding
+                                                            : 0
     readonly property real signedInNaturalHeight:
         routed.item && routed.item.objectName === "signedInLayout" ? routed.item.implicitHeight : 0
     WDEnvironment.wdCompact: viewModel.compact
@@ -45,26 +49,13 @@ Rectangle {
     }
 
     // The popover follows the root's height by itself. The main window, sized by the person, is
-    // made as high as the root needs when that is more than its usual height, and kept so while
-    // it is; afterwards the person may make it smaller again.
-    readonly property int neededWindowHeight: viewModel.compact ? 0 : Math.ceil(implicitHeight)
-    readonly property bool needsTallerWindow: !viewModel.compact && implicitHeight > 540
-
-    function growWindow() {
-        const window = root.Window.window
-        if (window && root.needsTallerWindow && window.height < root.neededWindowHeight)
-            window.height = root.neededWindowHeight
-    }
-
-    // Later, not at once: whoever shows the window sets its usual size after making the root.
-    onNeededWindowHeightChanged: Qt.callLater(root.growWindow)
-    Window.onWindowChanged: Qt.callLater(root.growWindow)
-
-    Binding {
-        target: root.Window.window
-        when: root.needsTallerWindow && root.Window.window !== null
-        property: "minimumHeight"
-        value: root.neededWindowHeight
+    // grown while the root needs more than its usual height and returns to its size afterwards.
+    WindowFit {
+        id: windowFit
+        window: root.Window.window
+        neededHeight: root.neededHeight
+        usualHeight: root.usualWindowHeight
+        growsWindow: !root.viewModel.compact
     }
 
     // A new palette draws every screen afresh: what was open or scrolled starts over. Later, not
@@ -289,9 +280,10 @@ Rectangle {
                 Flickable {
                     id: bannerArea
                     objectName: "trackerBannerArea"
-                    // Enough of the banners to read that something is wrong, however short the
-                    // window.
-                    readonly property real leastHeight: 120
+                    // A banner's first line, enough to see that something is wrong, however
+                    // short the window; no more, or Pause and Stop would scroll out of a window
+                    // the screen keeps short.
+                    readonly property real leastHeight: 48
                     readonly property real room: trackerScroll.availableHeight
                                                  - trackerScreen.implicitHeight
                                                  - trackerColumn.spacing
