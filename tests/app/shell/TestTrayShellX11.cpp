@@ -165,8 +165,7 @@ private Q_SLOTS:
             QVERIFY(window->windowStates() & Qt::WindowMinimized);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!(window->windowStates() & Qt::WindowMinimized),
-                                 TrayHostWatcher::vanishGraceMs +
-                                     2 * TrayHostWatcher::xembedPollMs);
+                                 TrayHostWatcher::vanishGraceMs + 1000);
         std::unique_ptr<FakeTrayHost> host;
         for (const char *start : {"started late", "restarted"}) {
             host = std::make_unique<FakeTrayHost>();
