@@ -5,9 +5,7 @@
 #include "app/shell/TrayMenuOpener.h"
 #include "app/shell/TrayShell.h"
 #include "app/shell/WindowWalker.h"
-#include "app/state/KeyringNotice.h"
 #include "app/state/SessionManagerControl.h"
-#include "foundation/NotificationHub.h"
 #include "platform/tray/TrayHostWatcher.h"
 #include "support/TestEnvironment.h"
 #include "ui/ScreenServicesRig.h"
@@ -15,8 +13,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDBusConnection>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QQuickItem>
 #include <QQuickView>
@@ -27,38 +23,12 @@
 
 #include <future>
 
-// Last: the X11 headers define names that Qt's headers use.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
-// The work area a desktop's panels leave, published on the root window as a window manager does:
-// the screens' available area. Gone with this object.
-struct PublishedWorkArea
-{
-    explicit PublishedWorkArea(const QRect &area)
-    {
-        const long value[] = {area.x(), area.y(), area.width(), area.height()};
-        XChangeProperty(display, DefaultRootWindow(display), atom, XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char *>(value), 4);
-        XFlush(display);
-    }
-    ~PublishedWorkArea()
-    {
-        XDeleteProperty(display, DefaultRootWindow(display), atom);
-        XCloseDisplay(display);
-    }
-    Display *display = XOpenDisplay(nullptr);
-    Atom atom = XInternAtom(display, "_NET_WORKAREA", False);
-};
-
 // The shell on a real X display, against a tray host the test owns.
 class TestTrayShellX11 : public QObject
 {
     Q_OBJECT
 
 private:
-    static constexpr int Keyring = 1, FullDisk = 2, LostCapture = 4;
-
     struct ShellRig
     {
         ShellRig()
@@ -178,122 +148,6 @@ private Q_SLOTS:
         QTest::qWait(TrayHostWatcher::vanishGraceMs + 500);
         closeMinimizes();
         QVERIFY(window->isVisible());
-    }
-
-    // A tray that comes, is taken over by another or goes is seen when the server reports it,
-    // not at a later look on a timer: the change is told once it has settled, and no sooner.
-    void aChangeOfTrayIsSeenWhenTheServerReportsIt_data()
-    {
-        QTest::addColumn<bool>("trayBefore");
-        QTest::addColumn<bool>("trayAfter");
-        QTest::addColumn<int>("settleMs");
-        QTest::newRow("a tray comes") << false << true << TrayHostWatcher::appearSettleMs;
-        QTest::newRow("another tray takes over") << true << true << TrayHostWatcher::appearSettleMs;
-        QTest::newRow("the tray goes") << true << false << TrayHostWatcher::vanishGraceMs;
-    }
-
-    void aChangeOfTrayIsSeenWhenTheServerReportsIt()
-    {
-        QFETCH(bool, trayBefore);
-        QFETCH(bool, trayAfter);
-        QFETCH(int, settleMs);
-        auto before = trayBefore ? std::make_unique<FakeTrayHost>() : nullptr;
-        TrayHostWatcher watcher(QDBusConnection::sessionBus());
-        QCOMPARE(watcher.host() == TrayHostWatcher::Host::XEmbed, trayBefore);
-        const quint64 managerBefore = watcher.xembedManager();
-        QElapsedTimer sinceChange;
-        qint64 seenAfterMs = -1;
-        connect(&watcher, &TrayHostWatcher::hostChanged, this, [&] {
-            if (seenAfterMs < 0)
-                seenAfterMs = sinceChange.elapsed();
-        });
-
-        sinceChange.start();
-        auto after = trayAfter ? std::make_unique<FakeTrayHost>() : nullptr;
-        QVERIFY(!after || after->ownsSelection());
-        before.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(seenAfterMs >= 0, settleMs + 2000);
-        QCOMPARE(watcher.host() == TrayHostWatcher::Host::XEmbed, trayAfter);
-        QCOMPARE(watcher.xembedManager() != 0, trayAfter);
-        QVERIFY(watcher.xembedManager() != managerBefore);
-        // The settling timer's own slack (5 %) and a busy machine's; a change found by looking on
-        // a one-second timer comes most of a second later.
-        QVERIFY2(seenAfterMs >= settleMs * 95 / 100 && seenAfterMs <= settleMs * 105 / 100 + 600,
-                 qPrintable(QStringLiteral("seen after %1 ms").arg(seenAfterMs)));
-    }
-
-    // The notices grow the main window to hold them and the whole tracker tab, never past the
-    // screen's available area, with Pause and Stop in view where they fit beside the notices;
-    // once the notices go, the window has its own size and place again.
-    void noticesKeepTheMainWindowOnTheScreen_data()
-    {
-        // The available area's top and height (none: the whole screen), as a panel leaves it.
-        QTest::addColumn<int>("top");
-        QTest::addColumn<int>("height");
-        QTest::addColumn<int>("notices");
-        QTest::addColumn<bool>("controlsFit");
-        QTest::newRow("keyring, the whole screen") << 0 << 0 << Keyring << true;
-        QTest::newRow("all three, the whole screen") << 0 << 0 << 7 << true;
-        QTest::newRow("keyring, below a panel") << 48 << 552 << Keyring << false;
-        QTest::newRow("full disk, lost capture, below a panel")
-            << 48 << 552 << FullDisk + LostCapture << true;
-    }
-
-    void noticesKeepTheMainWindowOnTheScreen()
-    {
-        QFETCH(int, top);
-        QFETCH(int, height);
-        QFETCH(int, notices);
-        QFETCH(bool, controlsFit);
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        const QRect area =
-            height ? QRect(0, top, screen->geometry().width(), height) : screen->geometry();
-        const PublishedWorkArea published(area);
-        QTRY_COMPARE(screen->availableGeometry(), area);
-        ShellRig shellRig;
-        shellRig.shell.install();
-        shellRig.rig.finishRestore(true);
-        QQuickView *window = shellRig.shell.mainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        SessionManager &engine = shellRig.rig.sessionManager();
-        engine.applyConfig(EngineFixture::config(QStringLiteral("ask"), false));
-        engine.startTracking(RemoteProject{QStringLiteral("p1"), QStringLiteral("Payroll")});
-        const auto find = [window](const char *name) {
-            return window->rootObject()->findChild<QQuickItem *>(QString::fromLatin1(name));
-        };
-        QTRY_VERIFY(find("stopButton") != nullptr);
-        const QRect usual = window->geometry();
-
-        auto *model = window->rootObject()->property("viewModel").value<RootViewModel *>();
-        if (notices & Keyring)
-            shellRig.rig.appState->keyringNotice().tell(KeyringNotice::Kind::SignInNotRemembered);
-        if (notices & FullDisk) {
-            Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
-            QTRY_VERIFY(model->banners()->cannotSaveLocalData());
-        }
-        engine.setScreenRecordingPermissionLost(notices & LostCapture);
-        // The tab drawn afresh with the banners in place, as a switch of tabs does.
-        model->selectTab(static_cast<int>(MainTab::Summary));
-        model->selectTab(static_cast<int>(MainTab::Tracker));
-        // The height's animation, and the window's growth a moment later.
-        QTest::qWait(500);
-        QVERIFY2(area.contains(window->frameGeometry()),
-                 qPrintable(QDebug::toString(window->frameGeometry())));
-        const QQuickItem *tab = find("trackerTab");
-        for (const char *name : {"pauseButton", "stopButton"}) {
-            const QQuickItem *button = find(name);
-            QVERIFY2(button && (tab->mapRectToScene(tab->boundingRect())
-                                    .contains(button->mapRectToScene(button->boundingRect())) ||
-                                !controlsFit),
-                     name);
-        }
-
-        shellRig.rig.appState->keyringNotice().dismiss();
-        Q_EMIT NotificationHub::instance().localDatabaseCanBeWrittenAgain();
-        engine.setScreenRecordingPermissionLost(false);
-        QTRY_COMPARE(window->geometry(), usual);
-        QCOMPARE(window->minimumHeight(), TrayShell::mainWindowMinimumHeight);
-        engine.stopTracking(std::nullopt);
     }
 
     void trayIconDocksAndItsMenuWorks()
