@@ -34,17 +34,12 @@ struct Accessible
     QString name;
     QString description;
     QString states;
+    QString text; // what its text interface gives
 
     // This Qt makes texts focusable too; a control is what else the focus reaches.
     bool isControl() const { return states.contains(u"focusable") && role != u"label"; }
 
-    // Qt withholds the name of a field that hides its text, whatever the QML says; a screen
-    // reader then reads its description.
-    bool isNamed() const
-    {
-        return !name.trimmed().isEmpty() ||
-               (role == u"password text" && !description.trimmed().isEmpty());
-    }
+    bool isNamed() const { return !name.trimmed().isEmpty(); }
 };
 
 // The sign-in flow's sub-screens, each built as the flow builds it.
@@ -56,6 +51,15 @@ const char *const subScreenSources[][2] = {
     {"forgotten password",
      "ForgotPasswordView { anchors.fill: parent; initialEmail: 'anna@example.com';"
      " viewModel: host.forgotModel }"},
+};
+
+// The sign-in screen of a launch that finds no sign-in to restore.
+struct SignInScene
+{
+    ShellTestRig rig;
+    const bool restored = (rig.finishRestore(false), true);
+    ScreenServicesRig screens{rig};
+    RootViewModel model{{*rig.appState, rig.sessionManager(), rig.random, screens.screens(), true}};
 };
 
 } // namespace
@@ -144,7 +148,8 @@ private:
             QString::fromUtf8(client.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         for (const QString &line : lines) {
             const QStringList fields = line.split(u'\t');
-            found.append({fields.value(0), fields.value(1), fields.value(2), fields.value(3)});
+            found.append({fields.value(0), fields.value(1), fields.value(2), fields.value(3),
+                          fields.value(4)});
         }
         return found;
     }
@@ -238,12 +243,8 @@ private Q_SLOTS:
 
     void signInScreen()
     {
-        ShellTestRig rig;
-        rig.finishRestore(false);
-        ScreenServicesRig screens(rig);
-        RootViewModel model(
-            {*rig.appState, rig.sessionManager(), rig.random, screens.screens(), true});
-        const auto view = showRoot(model);
+        SignInScene scene;
+        const auto view = showRoot(scene.model);
         QVERIFY(view);
         QVERIFY(view->rootObject()->findChild<QQuickItem *>(QStringLiteral("loginForm")));
         checkTree(*view);
@@ -311,6 +312,61 @@ private Q_SLOTS:
                             .toBool());
         }
         checkTree(*view);
+    }
+
+    // A field gives a screen reader what it shows and its name: a password field its mask, never
+    // the typed text.
+    void typedTextIsReadAsShown_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("revealed"); // the eye pressed
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("readable"); // the typed text may be read
+        QTest::newRow("password") << u"passwordField"_qs << false << u"wrongpass"_qs
+                                  << u"password text"_qs << u"Password"_qs << false;
+        QTest::newRow("password, shown") << u"passwordField"_qs << true << u"wrongpass"_qs
+                                         << u"text"_qs << u"Password"_qs << true;
+        QTest::newRow("e-mail") << u"emailField"_qs << false << u"anna@example.com"_qs << u"text"_qs
+                                << u"Email"_qs << true;
+    }
+
+    void typedTextIsReadAsShown()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, revealed);
+        QFETCH(QString, typed);
+        QFETCH(QString, role);
+        QFETCH(QString, name);
+        QFETCH(bool, readable);
+        SignInScene scene;
+        const auto view = showRoot(scene.model);
+        QVERIFY(view);
+        auto *const input = view->rootObject()->findChild<QQuickItem *>(field);
+        QVERIFY(input);
+        if (revealed) {
+            QMetaObject::invokeMethod(
+                view->rootObject()->findChild<QObject *>(QStringLiteral("passwordEye")), "clicked");
+        }
+
+        view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        input->forceActiveFocus();
+        for (const QChar key : typed)
+            QTest::keyClick(view.get(), key.toLatin1());
+        // Keys may pass through the accessibility registry on their way.
+        QTRY_COMPARE(input->property("text").toString(), typed);
+
+        const QString shown = input->property("displayText").toString();
+        QCOMPARE(shown == typed, readable);
+        const QList<Accessible> found = readTree();
+        const auto it = std::find_if(found.cbegin(), found.cend(), [&](const Accessible &object) {
+            return object.role == role && object.name == name;
+        });
+        QVERIFY2(it != found.cend(),
+                 qPrintable(role + u": "_qs + name + u" is not in the tree"_qs));
+        QCOMPARE(it->text, shown);
     }
 
     // A screen reader's "press" does what a click does: on the design system's buttons, tabs

@@ -169,9 +169,6 @@ Item {
                                     id: passwordField
                                     objectName: "passwordField"
                                     Accessible.name: qsTr("Password")
-                                    // Qt withholds the name of a field that hides its text; a
-                                    // screen reader reads the description instead.
-                                    Accessible.description: qsTr("Password")
                                     Layout.fillWidth: true
                                     placeholderText: qsTr("Password")
                                     placeholderTextColor: WD.palette.textMuted
