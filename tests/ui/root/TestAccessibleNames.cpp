@@ -390,6 +390,9 @@ private Q_SLOTS:
                                  << u"push button: This Week, selected"_qs << QString();
         QTest::newRow("task menu") << tracker << false << u"Task"_qs
                                    << u"menu item: Website redesign"_qs << u"Website redesign"_qs;
+        QTest::newRow("task menu, the marked entry")
+            << tracker << false << u"Task"_qs << u"menu item: No task, checked"_qs
+            << u"Website redesign"_qs;
     }
 
     void pressing()

@@ -3,8 +3,8 @@
 
 Reads the live accessibility tree over AT-SPI, as a screen reader does, and prints one line per
 object that is showing: its role, its name, its description, its states among focusable,
-enabled, sensitive and selected (comma-separated) and the text of its text interface, separated
-by tabs. Given a NAME, it runs the
+enabled, sensitive, selected and checked (comma-separated) and the text of its text interface,
+separated by tabs. Given a NAME, it runs the
 default action of the showing object of that name instead, as a screen reader's "press" does.
 
     list-focusable-accessibles.py PROCESS_ID [NAME]
@@ -21,7 +21,7 @@ from gi.repository import Atspi  # noqa: E402
 # The application registers with the accessibility bus shortly after its first window shows.
 REGISTRATION_WAIT_SECONDS = 20
 DEEPEST = 80
-REPORTED_STATES = ("focusable", "enabled", "sensitive", "selected")
+REPORTED_STATES = ("focusable", "enabled", "sensitive", "selected", "checked")
 
 
 def application_of(process_id):
