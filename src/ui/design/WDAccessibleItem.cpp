@@ -11,14 +11,20 @@ QQuickItem *WDAccessibleItem::item() const
     return static_cast<QQuickItem *>(object());
 }
 
+QObject *WDAccessibleItem::declarationOf(const QQuickItem *item)
+{
+    const QObjectList &children = item->children();
+    for (QObject *child : children) {
+        if (child->inherits("QQuickAccessibleAttached"))
+            return child;
+    }
+    return nullptr;
+}
+
 QVariant WDAccessibleItem::declared(const char *property) const
 {
-    const QObjectList &children = item()->children();
-    for (const QObject *child : children) {
-        if (child->inherits("QQuickAccessibleAttached"))
-            return child->property(property);
-    }
-    return {};
+    const QObject *const declaration = declarationOf(item());
+    return declaration ? declaration->property(property) : QVariant();
 }
 
 bool WDAccessibleItem::isUnseen() const

@@ -19,6 +19,9 @@ public:
     QAccessibleInterface *focusChild() const override { return nullptr; }
     QRect rect() const override;
 
+    // The Accessible attached to the item in QML, where it has one: what makes it readable.
+    static QObject *declarationOf(const QQuickItem *item);
+
 protected:
     // For the factories: a `Reading` of an object of the served class. Qt asks once per class of
     // the object's ancestry, most derived first, and keeps the first answer: this one answers

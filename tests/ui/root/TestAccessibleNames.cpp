@@ -165,26 +165,39 @@ private:
     }
 
     // What a person sees, by the items' own tree; a control's inside is read as the control.
-    static void collectSeen(QQuickItem *under, const char *className, QList<QQuickItem *> &seen)
+    // Wholly beneath `cover`, a card shown over the screen, and not part of it.
+    static bool isCovered(const QQuickItem *item, const QQuickItem *cover)
+    {
+        for (const QQuickItem *above = item; cover && above; above = above->parentItem()) {
+            if (above == cover)
+                return false;
+        }
+        return cover && cover->mapRectToScene(cover->boundingRect())
+                            .contains(item->mapRectToScene(item->boundingRect()));
+    }
+
+    static void collectSeen(QQuickItem *under, const char *className, QList<QQuickItem *> &seen,
+                            const QQuickItem *cover)
     {
         for (QQuickItem *item : under->childItems()) {
-            if (!item->isVisible() || qFuzzyIsNull(item->opacity()))
+            if (!item->isVisible() || qFuzzyIsNull(item->opacity()) || isCovered(item, cover))
                 continue;
             const QRectF place = item->mapRectToScene(item->boundingRect());
             if (item->inherits(className) && place.intersects({{0, 0}, item->window()->size()}))
                 seen.append(item);
             if (!item->inherits("QQuickAbstractButton") && !item->inherits("QQuickTextInput"))
-                collectSeen(item, className, seen);
+                collectSeen(item, className, seen, cover);
         }
     }
 
     // Every text a person sees is in the tree; a button reads as enabled, and as selected (the
     // current tab, the current segment), exactly when it is.
-    static void checkTextsAndStates(QQuickView &view, const QList<Accessible> &found)
+    static void checkTextsAndStates(QQuickView &view, const QList<Accessible> &found,
+                                    const QQuickItem *cover)
     {
         QList<QQuickItem *> texts, buttons;
-        collectSeen(view.contentItem(), "QQuickText", texts);
-        collectSeen(view.contentItem(), "QQuickAbstractButton", buttons);
+        collectSeen(view.contentItem(), "QQuickText", texts, cover);
+        collectSeen(view.contentItem(), "QQuickAbstractButton", buttons, cover);
         QStringList wrong;
         for (QQuickItem *text : texts) {
             // A piece of a line the QML has read whole (a digit of the clock): the line.
@@ -209,11 +222,23 @@ private:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u" | ")));
     }
 
-    static void checkTree(QQuickView &view)
+    // With a `cover`, what it covers is left out: of the Tab key's walk, which it holds, and
+    // of the tree, whose reader would otherwise read a form that cannot be seen.
+    static void checkTree(QQuickView &view, const QQuickItem *cover = nullptr)
     {
-        const QList<QQuickItem *> chain = tabChain(view);
+        const QList<QQuickItem *> walked = tabChain(view);
+        QList<QQuickItem *> chain = walked;
+        chain.removeIf([cover](const QQuickItem *item) { return isCovered(item, cover); });
         QVERIFY2(!chain.isEmpty(), "no control on the screen takes the focus");
         const QList<Accessible> found = readTree();
+        QStringList readBeneath;
+        for (QQuickItem *item : walked) {
+            const QAccessibleInterface *const own = QAccessible::queryAccessibleInterface(item);
+            if (!chain.contains(item) && own && named(found, own->text(QAccessible::Name)))
+                readBeneath.append(own->text(QAccessible::Name));
+        }
+        QVERIFY2(readBeneath.isEmpty(),
+                 qPrintable(u"read beneath the card: "_qs + readBeneath.join(u", "_qs)));
         QStringList nameless;
         qsizetype controls = 0;
         for (const Accessible &object : found) {
@@ -231,7 +256,7 @@ private:
                                 .arg(controls)
                                 .arg(chain.size())
                                 .arg(chainNames.join(QStringLiteral(", ")))));
-        checkTextsAndStates(view, found);
+        checkTextsAndStates(view, found, cover);
     }
 
 private Q_SLOTS:
@@ -255,7 +280,7 @@ private Q_SLOTS:
             view->rootObject()->findChild<QQuickItem *>(QStringLiteral("signInScreen"));
         QVERIFY(loginView);
         loginView->setProperty("showNoAccountInfo", true);
-        checkTree(*view);
+        checkTree(*view, view->rootObject()->findChild<QQuickItem *>(u"noAccountCard"_qs));
     }
 
     void signInSubScreens_data()

@@ -314,8 +314,10 @@ Item {
                 radius: 16
                 color: WD.palette.surface
 
-                // The form behind it is out of reach while it is open.
+                // The form behind it is out of reach while it is open, and out of a screen
+                // reader's tree where it lies beneath.
                 WDFocusTrap { active: loginView.showNoAccountInfo }
+                WDAccessibleCover { active: loginView.showNoAccountInfo }
 
                 ColumnLayout {
                     id: noAccountColumn
