@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -404,20 +405,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pressed");
         QTest::addColumn<QString>("shows"); // role: name, and states that it has
         QTest::addColumn<QString>("entry");
+        // role: name of the one object whose showing a screen reader speaks, if one
+        QTest::addColumn<QString>("announced");
         const int tracker = int(MainTab::Tracker);
         QTest::newRow("start") << tracker << false << u"Start Tracking"_qs
-                               << u"status bar: Tracking"_qs << QString();
+                               << u"status bar: Tracking"_qs << QString()
+                               << u"notification: Tracking"_qs;
         QTest::newRow("pause") << tracker << true << u"Pause"_qs << u"status bar: Paused"_qs
-                               << QString();
+                               << QString() << u"notification: Paused"_qs;
         QTest::newRow("tab") << tracker << false << u"Summary"_qs
-                             << u"page tab: Summary, selected"_qs << QString();
+                             << u"page tab: Summary, selected"_qs << QString() << QString();
         QTest::newRow("segment") << int(MainTab::Summary) << false << u"This Week"_qs
-                                 << u"push button: This Week, selected"_qs << QString();
-        QTest::newRow("task menu") << tracker << false << u"Task"_qs
-                                   << u"menu item: Website redesign"_qs << u"Website redesign"_qs;
+                                 << u"push button: This Week, selected"_qs << QString()
+                                 << QString();
+        QTest::newRow("task menu")
+            << tracker << false << u"Task"_qs << u"menu item: Website redesign"_qs
+            << u"Website redesign"_qs << QString();
         QTest::newRow("task menu, the marked entry")
             << tracker << false << u"Task"_qs << u"menu item: No task, checked"_qs
-            << u"Website redesign"_qs;
+            << u"Website redesign"_qs << QString();
     }
 
     void pressing()
@@ -427,12 +433,24 @@ private Q_SLOTS:
         QFETCH(QString, pressed);
         QFETCH(QString, shows);
         QFETCH(QString, entry);
+        QFETCH(QString, announced);
         SignedInScene scene;
         if (tracking)
             scene.startTracking();
         scene.model.selectTab(tab);
         const auto view = showRoot(scene.model);
         QVERIFY(view);
+        QProcess listener;
+        if (!announced.isEmpty()) {
+            listener.start(QStringLiteral(ZUV_SYSTEM_PYTHON),
+                           {QStringLiteral(ZUV_TREE_CLIENT),
+                            QString::number(QCoreApplication::applicationPid()),
+                            QStringLiteral("--events"),
+                            QStringLiteral("object:state-changed:showing"), QStringLiteral("8")});
+            QTRY_VERIFY_WITH_TIMEOUT(listener.canReadLine(), 20000);
+            QCOMPARE(listener.readLine().trimmed(), "listening");
+            QTest::qWait(1000); // the application hears of the listener
+        }
         // A menu holds the event loop while it is open: it is read then, its entry pressed, and
         // it is closed should that press not close it.
         QList<Accessible> readWhileOpen;
@@ -455,6 +473,14 @@ private Q_SLOTS:
             });
         };
         QTRY_VERIFY_WITH_TIMEOUT(showing(), 10000);
+        if (!announced.isEmpty()) {
+            // Shown once and never hidden: a screen reader speaks either change.
+            QVERIFY(listener.waitForFinished(20000));
+            const QStringList heard = QString::fromUtf8(listener.readAllStandardOutput())
+                                          .split(u'\n', Qt::SkipEmptyParts)
+                                          .filter(QRegularExpression(u"^notification\t"_qs));
+            QCOMPARE(heard, QStringList{announced.replace(u": "_qs, u"\t"_qs) + u"\t1"_qs});
+        }
         if (!entry.isEmpty()) {
             const QList<Accessible> after = readTree();
             QVERIFY(named(after, pressed));
