@@ -85,15 +85,17 @@ Rectangle {
             // A screen reader speaks a notification as it shows, and reads a status bar only
             // when asked: each change of the status shows a new one in the status bar, holding
             // the new status, so tracking starting, pausing and stopping are heard. Never hidden
-            // (a screen reader speaks that too), it is replaced.
+            // (a screen reader speaks that too), it is replaced; a window not on screen (the
+            // popover beside the main window) stays silent, so a change is heard once.
             property Item announcement: null
             property bool built: false
             Component.onCompleted: built = true
             onTextChanged: {
-                if (!built)
-                    return
                 if (announcement)
                     announcement.destroy()
+                announcement = null
+                if (!built || !header.shown)
+                    return
                 announcement = announcementShape.createObject(statusText, { status: statusText.text })
                 announcement.visible = true
             }
