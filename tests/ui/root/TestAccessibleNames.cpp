@@ -12,7 +12,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -61,6 +60,47 @@ struct SignInScene
     const bool restored = (rig.finishRestore(false), true);
     ScreenServicesRig screens{rig};
     RootViewModel model{{*rig.appState, rig.sessionManager(), rig.random, screens.screens(), true}};
+};
+
+// The notifications the application shows or hides while this lives, as it hands them to the
+// screen readers' bridge; each event is handed on.
+class StatusAnnouncements
+{
+public:
+    explicit StatusAnnouncements(bool listening)
+        : m_listening(listening)
+    {
+        if (!m_listening)
+            return;
+        s_current = this;
+        QAccessible::installUpdateHandler(&record);
+    }
+    ~StatusAnnouncements()
+    {
+        if (m_listening)
+            QAccessible::installUpdateHandler(nullptr);
+    }
+    Q_DISABLE_COPY_MOVE(StatusAnnouncements)
+
+    QStringList changes; // "notification: name, shown" (or hidden)
+
+private:
+    static void record(QAccessibleEvent *event)
+    {
+        const bool shown = event->type() == QAccessible::ObjectShow;
+        QAccessibleInterface *const object = event->accessibleInterface();
+        if ((shown || event->type() == QAccessible::ObjectHide) && object &&
+            object->role() == QAccessible::Notification) {
+            s_current->changes.append(u"notification: "_qs + object->text(QAccessible::Name) +
+                                      (shown ? u", shown"_qs : u", hidden"_qs));
+        }
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::updateAccessibility(event);
+        QAccessible::installUpdateHandler(&record);
+    }
+
+    static inline StatusAnnouncements *s_current = nullptr;
+    const bool m_listening;
 };
 
 } // namespace
@@ -440,17 +480,7 @@ private Q_SLOTS:
         scene.model.selectTab(tab);
         const auto view = showRoot(scene.model);
         QVERIFY(view);
-        QProcess listener;
-        if (!announced.isEmpty()) {
-            listener.start(QStringLiteral(ZUV_SYSTEM_PYTHON),
-                           {QStringLiteral(ZUV_TREE_CLIENT),
-                            QString::number(QCoreApplication::applicationPid()),
-                            QStringLiteral("--events"),
-                            QStringLiteral("object:state-changed:showing"), QStringLiteral("8")});
-            QTRY_VERIFY_WITH_TIMEOUT(listener.canReadLine(), 20000);
-            QCOMPARE(listener.readLine().trimmed(), "listening");
-            QTest::qWait(1000); // the application hears of the listener
-        }
+        const StatusAnnouncements heard(!announced.isEmpty());
         // A menu holds the event loop while it is open: it is read then, its entry pressed, and
         // it is closed should that press not close it.
         QList<Accessible> readWhileOpen;
@@ -475,11 +505,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(showing(), 10000);
         if (!announced.isEmpty()) {
             // Shown once and never hidden: a screen reader speaks either change.
-            QVERIFY(listener.waitForFinished(20000));
-            const QStringList heard = QString::fromUtf8(listener.readAllStandardOutput())
-                                          .split(u'\n', Qt::SkipEmptyParts)
-                                          .filter(QRegularExpression(u"^notification\t"_qs));
-            QCOMPARE(heard, QStringList{announced.replace(u": "_qs, u"\t"_qs) + u"\t1"_qs});
+            QCOMPARE(heard.changes, QStringList{announced + u", shown"_qs});
+            const QList<Accessible> now = readTree();
+            QVERIFY(std::any_of(now.cbegin(), now.cend(), [&](const Accessible &object) {
+                return object.role + u": "_qs + object.name == announced;
+            }));
         }
         if (!entry.isEmpty()) {
             const QList<Accessible> after = readTree();

@@ -6,10 +6,8 @@ object that is showing: its role, its name, its description, its states among fo
 enabled, sensitive, selected and checked (comma-separated) and the text of its text interface,
 separated by tabs. Given a NAME, it runs the
 default action of the showing object of that name instead, as a screen reader's "press" does.
-Given --events TYPE SECONDS, it prints "listening", then for SECONDS a line for each event of
-that type the application sends: its source's role and name, and the event's first detail.
 
-    list-focusable-accessibles.py PROCESS_ID [NAME | --events TYPE SECONDS]
+    list-focusable-accessibles.py PROCESS_ID [NAME]
 """
 
 import sys
@@ -18,7 +16,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
 
 # The application registers with the accessibility bus shortly after its first window shows.
 REGISTRATION_WAIT_SECONDS = 20
@@ -60,29 +58,7 @@ def text_of(node):
     return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
 
 
-def print_events(process_id, event_type, seconds):
-    def heard(event):
-        try:
-            if event.source.get_process_id() == process_id:
-                print(
-                    f"{event.source.get_role_name()}\t{one_line(event.source.get_name())}"
-                    f"\t{event.detail1}",
-                    flush=True,
-                )
-        except gi.repository.GLib.Error:
-            pass
-
-    listener = Atspi.EventListener.new(heard)
-    listener.register(event_type)
-    GLib.timeout_add(int(seconds * 1000), Atspi.event_quit)
-    print("listening", flush=True)
-    Atspi.event_main()
-    return 0
-
-
 def main():
-    if len(sys.argv) == 5 and sys.argv[2] == "--events":
-        return print_events(int(sys.argv[1]), sys.argv[3], float(sys.argv[4]))
     pressed = sys.argv[2] if len(sys.argv) == 3 else ""
     if len(sys.argv) not in (2, 3):
         print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
