@@ -2,6 +2,7 @@
 
 #include "ui/design/WDAccessibleApplication.h"
 #include "ui/design/WDAccessibleButton.h"
+#include "ui/design/WDAccessibleTextField.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -21,6 +22,7 @@ void installAccessibility()
 {
     QAccessible::installFactory(&WDAccessibleButton::create);
     QAccessible::installFactory(&WDAccessibleApplication::create);
+    QAccessible::installFactory(&WDAccessibleTextField::create);
 }
 
 } // namespace

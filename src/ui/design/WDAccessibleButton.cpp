@@ -1,19 +1,9 @@
 #include "ui/design/WDAccessibleButton.h"
 
 #include <QQuickItem>
-#include <QQuickWindow>
-
-namespace {
-
-bool isButton(const QObject *object)
-{
-    return object->inherits("QQuickAbstractButton");
-}
-
-} // namespace
 
 WDAccessibleButton::WDAccessibleButton(QQuickItem *button)
-    : QAccessibleObject(button)
+    : WDAccessibleItem(button)
 {
     // A screen reader greys a button out, or stops doing so, only when it is told.
     QObject::connect(button, &QQuickItem::enabledChanged, button, [button] {
@@ -26,61 +16,7 @@ WDAccessibleButton::WDAccessibleButton(QQuickItem *button)
 
 QAccessibleInterface *WDAccessibleButton::create(const QString &className, QObject *object)
 {
-    // Asked once per class of the object's ancestry, most derived first: the answer comes on the
-    // first question, before Qt Quick's own answer for every item.
-    if (!object || !isButton(object) ||
-        className != QLatin1String(object->metaObject()->className()))
-        return nullptr;
-    auto *const item = qobject_cast<QQuickItem *>(object);
-    if (!item)
-        return nullptr;
-    auto *const self = new WDAccessibleButton(item);
-    // A button the QML hides from screen readers stays Qt Quick's to leave out.
-    if (self->declared("ignored").toBool()) {
-        delete self;
-        return nullptr;
-    }
-    return self;
-}
-
-QQuickItem *WDAccessibleButton::button() const
-{
-    return static_cast<QQuickItem *>(object());
-}
-
-QVariant WDAccessibleButton::declared(const char *property) const
-{
-    const QObjectList &children = button()->children();
-    for (const QObject *child : children) {
-        if (child->inherits("QQuickAccessibleAttached"))
-            return child->property(property);
-    }
-    return {};
-}
-
-QWindow *WDAccessibleButton::window() const
-{
-    return button()->window();
-}
-
-QAccessibleInterface *WDAccessibleButton::parent() const
-{
-    const QQuickWindow *const itemWindow = button()->window();
-    for (QQuickItem *above = button()->parentItem(); above; above = above->parentItem()) {
-        if (itemWindow && above == itemWindow->contentItem())
-            return QAccessible::queryAccessibleInterface(button()->window());
-        if (QAccessibleInterface *const found = QAccessible::queryAccessibleInterface(above))
-            return found;
-    }
-    return nullptr;
-}
-
-QRect WDAccessibleButton::rect() const
-{
-    const QQuickItem *const item = button();
-    if (!item->window() || !item->isVisible())
-        return {};
-    return QRectF(item->mapToGlobal(QPointF(0, 0)), item->size()).toRect();
+    return readingOf<WDAccessibleButton>(className, object, "QQuickAbstractButton");
 }
 
 QString WDAccessibleButton::text(QAccessible::Text type) const
@@ -98,7 +34,7 @@ QString WDAccessibleButton::text(QAccessible::Text type) const
 QAccessible::Role WDAccessibleButton::role() const
 {
     bool known = false;
-    const int ownRole = button()->property("accessibleRole").toInt(&known);
+    const int ownRole = item()->property("accessibleRole").toInt(&known);
     if (known)
         return QAccessible::Role(ownRole);
     const int declaredRole = declared("role").toInt(&known);
@@ -108,16 +44,15 @@ QAccessible::Role WDAccessibleButton::role() const
 
 QAccessible::State WDAccessibleButton::state() const
 {
-    const QQuickItem *const item = button();
+    const QQuickItem *const button = item();
     QAccessible::State state;
-    state.invisible = !item->window() || !item->window()->isVisible() || !item->isVisible() ||
-                      qFuzzyIsNull(item->opacity());
-    state.focusable = item->activeFocusOnTab();
-    state.focused = item->hasActiveFocus();
-    state.disabled = !item->isEnabled();
-    state.pressed = item->property("pressed").toBool();
-    state.checkable = item->property("checkable").toBool() || declared("checkable").toBool();
-    state.checked = item->property("checked").toBool() || declared("checked").toBool();
+    state.invisible = isUnseen();
+    state.focusable = button->activeFocusOnTab();
+    state.focused = button->hasActiveFocus();
+    state.disabled = !button->isEnabled();
+    state.pressed = button->property("pressed").toBool();
+    state.checkable = button->property("checkable").toBool() || declared("checkable").toBool();
+    state.checked = button->property("checked").toBool() || declared("checked").toBool();
     state.selectable = declared("selectable").toBool();
     state.selected = declared("selected").toBool();
     return state;
@@ -133,25 +68,25 @@ void *WDAccessibleButton::interface_cast(QAccessible::InterfaceType type)
 QStringList WDAccessibleButton::actionNames() const
 {
     // "press" first: a screen reader's default action is the first.
-    if (button()->activeFocusOnTab())
+    if (item()->activeFocusOnTab())
         return {pressAction(), setFocusAction()};
     return {pressAction()};
 }
 
 void WDAccessibleButton::doAction(const QString &actionName)
 {
-    QQuickItem *const item = button();
-    if (!item->isEnabled())
+    QQuickItem *const button = item();
+    if (!button->isEnabled())
         return;
     if (actionName == setFocusAction()) {
-        item->forceActiveFocus(Qt::OtherFocusReason);
+        button->forceActiveFocus(Qt::OtherFocusReason);
         return;
     }
     if (actionName != pressAction())
         return;
     // After the screen reader's call has its answer: a click may open a menu that runs until it
     // closes, which would hold the answer, and the screen reader with it, as long.
-    if (item->property("checkable").toBool())
-        QMetaObject::invokeMethod(item, "toggle", Qt::QueuedConnection);
-    QMetaObject::invokeMethod(item, "clicked", Qt::QueuedConnection);
+    if (button->property("checkable").toBool())
+        QMetaObject::invokeMethod(button, "toggle", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(button, "clicked", Qt::QueuedConnection);
 }

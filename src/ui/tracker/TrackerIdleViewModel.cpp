@@ -41,8 +41,7 @@ QPixmap tintedMark(const QMenu &menu, QPalette::ColorRole role)
     return QPixmap::fromImage(image);
 }
 
-// A check mark on the chosen line only, in the menu's text colours; a checkable action would
-// draw an empty box on every other line.
+// A check mark on the chosen line only, in the menu's text colours.
 QIcon checkMark(const QMenu &menu)
 {
     QIcon mark;
@@ -186,8 +185,14 @@ void TrackerIdleViewModel::presentTaskMenu(QQuickItem *field)
     const QFontMetrics metrics(menu.font());
     const int textLimit = menuTextWidthLimit(field->width());
     for (const TaskMenuEntry &entry : entries) {
-        menu.addAction(entry.checked ? mark : QIcon(),
-                       menuText(metrics.elidedText(entry.title, Qt::ElideRight, textLimit)));
+        QAction *const action =
+            menu.addAction(entry.checked ? mark : QIcon(),
+                           menuText(metrics.elidedText(entry.title, Qt::ElideRight, textLimit)));
+        // A screen reader reads the mark from the action's state. Only the marked line is
+        // checkable: the others would draw an empty box (the style sets the marked line's icon
+        // in a sunken square).
+        action->setCheckable(entry.checked);
+        action->setChecked(entry.checked);
     }
     menu.setMinimumWidth(static_cast<int>(std::ceil(field->width())));
     // Tied to the screen's window, so that window still counts as active while the menu has

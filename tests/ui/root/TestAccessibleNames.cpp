@@ -34,17 +34,12 @@ struct Accessible
     QString name;
     QString description;
     QString states;
+    QString text; // what its text interface gives
 
     // This Qt makes texts focusable too; a control is what else the focus reaches.
     bool isControl() const { return states.contains(u"focusable") && role != u"label"; }
 
-    // Qt withholds the name of a field that hides its text, whatever the QML says; a screen
-    // reader then reads its description.
-    bool isNamed() const
-    {
-        return !name.trimmed().isEmpty() ||
-               (role == u"password text" && !description.trimmed().isEmpty());
-    }
+    bool isNamed() const { return !name.trimmed().isEmpty(); }
 };
 
 // The sign-in flow's sub-screens, each built as the flow builds it.
@@ -56,6 +51,56 @@ const char *const subScreenSources[][2] = {
     {"forgotten password",
      "ForgotPasswordView { anchors.fill: parent; initialEmail: 'anna@example.com';"
      " viewModel: host.forgotModel }"},
+};
+
+// The sign-in screen of a launch that finds no sign-in to restore.
+struct SignInScene
+{
+    ShellTestRig rig;
+    const bool restored = (rig.finishRestore(false), true);
+    ScreenServicesRig screens{rig};
+    RootViewModel model{{*rig.appState, rig.sessionManager(), rig.random, screens.screens(), true}};
+};
+
+// The notifications the application shows or hides while this lives, as it hands them to the
+// screen readers' bridge; each event is handed on.
+class StatusAnnouncements
+{
+public:
+    explicit StatusAnnouncements(bool listening)
+        : m_listening(listening)
+    {
+        if (!m_listening)
+            return;
+        s_current = this;
+        QAccessible::installUpdateHandler(&record);
+    }
+    ~StatusAnnouncements()
+    {
+        if (m_listening)
+            QAccessible::installUpdateHandler(nullptr);
+    }
+    Q_DISABLE_COPY_MOVE(StatusAnnouncements)
+
+    QStringList changes; // "notification: name, shown" (or hidden)
+
+private:
+    static void record(QAccessibleEvent *event)
+    {
+        const bool shown = event->type() == QAccessible::ObjectShow;
+        QAccessibleInterface *const object = event->accessibleInterface();
+        if ((shown || event->type() == QAccessible::ObjectHide) && object &&
+            object->role() == QAccessible::Notification) {
+            s_current->changes.append(u"notification: "_qs + object->text(QAccessible::Name) +
+                                      (shown ? u", shown"_qs : u", hidden"_qs));
+        }
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::updateAccessibility(event);
+        QAccessible::installUpdateHandler(&record);
+    }
+
+    static inline StatusAnnouncements *s_current = nullptr;
+    const bool m_listening;
 };
 
 } // namespace
@@ -144,7 +189,8 @@ private:
             QString::fromUtf8(client.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         for (const QString &line : lines) {
             const QStringList fields = line.split(u'\t');
-            found.append({fields.value(0), fields.value(1), fields.value(2), fields.value(3)});
+            found.append({fields.value(0), fields.value(1), fields.value(2), fields.value(3),
+                          fields.value(4)});
         }
         return found;
     }
@@ -160,26 +206,39 @@ private:
     }
 
     // What a person sees, by the items' own tree; a control's inside is read as the control.
-    static void collectSeen(QQuickItem *under, const char *className, QList<QQuickItem *> &seen)
+    // Wholly beneath `cover`, a card shown over the screen, and not part of it.
+    static bool isCovered(const QQuickItem *item, const QQuickItem *cover)
+    {
+        for (const QQuickItem *above = item; cover && above; above = above->parentItem()) {
+            if (above == cover)
+                return false;
+        }
+        return cover && cover->mapRectToScene(cover->boundingRect())
+                            .contains(item->mapRectToScene(item->boundingRect()));
+    }
+
+    static void collectSeen(QQuickItem *under, const char *className, QList<QQuickItem *> &seen,
+                            const QQuickItem *cover)
     {
         for (QQuickItem *item : under->childItems()) {
-            if (!item->isVisible() || qFuzzyIsNull(item->opacity()))
+            if (!item->isVisible() || qFuzzyIsNull(item->opacity()) || isCovered(item, cover))
                 continue;
             const QRectF place = item->mapRectToScene(item->boundingRect());
             if (item->inherits(className) && place.intersects({{0, 0}, item->window()->size()}))
                 seen.append(item);
             if (!item->inherits("QQuickAbstractButton") && !item->inherits("QQuickTextInput"))
-                collectSeen(item, className, seen);
+                collectSeen(item, className, seen, cover);
         }
     }
 
     // Every text a person sees is in the tree; a button reads as enabled, and as selected (the
     // current tab, the current segment), exactly when it is.
-    static void checkTextsAndStates(QQuickView &view, const QList<Accessible> &found)
+    static void checkTextsAndStates(QQuickView &view, const QList<Accessible> &found,
+                                    const QQuickItem *cover)
     {
         QList<QQuickItem *> texts, buttons;
-        collectSeen(view.contentItem(), "QQuickText", texts);
-        collectSeen(view.contentItem(), "QQuickAbstractButton", buttons);
+        collectSeen(view.contentItem(), "QQuickText", texts, cover);
+        collectSeen(view.contentItem(), "QQuickAbstractButton", buttons, cover);
         QStringList wrong;
         for (QQuickItem *text : texts) {
             // A piece of a line the QML has read whole (a digit of the clock): the line.
@@ -204,11 +263,23 @@ private:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u" | ")));
     }
 
-    static void checkTree(QQuickView &view)
+    // With a `cover`, what it covers is left out: of the Tab key's walk, which it holds, and
+    // of the tree, whose reader would otherwise read a form that cannot be seen.
+    static void checkTree(QQuickView &view, const QQuickItem *cover = nullptr)
     {
-        const QList<QQuickItem *> chain = tabChain(view);
+        const QList<QQuickItem *> walked = tabChain(view);
+        QList<QQuickItem *> chain = walked;
+        chain.removeIf([cover](const QQuickItem *item) { return isCovered(item, cover); });
         QVERIFY2(!chain.isEmpty(), "no control on the screen takes the focus");
         const QList<Accessible> found = readTree();
+        QStringList readBeneath;
+        for (QQuickItem *item : walked) {
+            const QAccessibleInterface *const own = QAccessible::queryAccessibleInterface(item);
+            if (!chain.contains(item) && own && named(found, own->text(QAccessible::Name)))
+                readBeneath.append(own->text(QAccessible::Name));
+        }
+        QVERIFY2(readBeneath.isEmpty(),
+                 qPrintable(u"read beneath the card: "_qs + readBeneath.join(u", "_qs)));
         QStringList nameless;
         qsizetype controls = 0;
         for (const Accessible &object : found) {
@@ -226,7 +297,7 @@ private:
                                 .arg(controls)
                                 .arg(chain.size())
                                 .arg(chainNames.join(QStringLiteral(", ")))));
-        checkTextsAndStates(view, found);
+        checkTextsAndStates(view, found, cover);
     }
 
 private Q_SLOTS:
@@ -238,12 +309,8 @@ private Q_SLOTS:
 
     void signInScreen()
     {
-        ShellTestRig rig;
-        rig.finishRestore(false);
-        ScreenServicesRig screens(rig);
-        RootViewModel model(
-            {*rig.appState, rig.sessionManager(), rig.random, screens.screens(), true});
-        const auto view = showRoot(model);
+        SignInScene scene;
+        const auto view = showRoot(scene.model);
         QVERIFY(view);
         QVERIFY(view->rootObject()->findChild<QQuickItem *>(QStringLiteral("loginForm")));
         checkTree(*view);
@@ -254,7 +321,7 @@ private Q_SLOTS:
             view->rootObject()->findChild<QQuickItem *>(QStringLiteral("signInScreen"));
         QVERIFY(loginView);
         loginView->setProperty("showNoAccountInfo", true);
-        checkTree(*view);
+        checkTree(*view, view->rootObject()->findChild<QQuickItem *>(u"noAccountCard"_qs));
     }
 
     void signInSubScreens_data()
@@ -313,6 +380,61 @@ private Q_SLOTS:
         checkTree(*view);
     }
 
+    // A field gives a screen reader what it shows and its name: a password field its mask, never
+    // the typed text.
+    void typedTextIsReadAsShown_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("revealed"); // the eye pressed
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("readable"); // the typed text may be read
+        QTest::newRow("password") << u"passwordField"_qs << false << u"wrongpass"_qs
+                                  << u"password text"_qs << u"Password"_qs << false;
+        QTest::newRow("password, shown") << u"passwordField"_qs << true << u"wrongpass"_qs
+                                         << u"text"_qs << u"Password"_qs << true;
+        QTest::newRow("e-mail") << u"emailField"_qs << false << u"anna@example.com"_qs << u"text"_qs
+                                << u"Email"_qs << true;
+    }
+
+    void typedTextIsReadAsShown()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, revealed);
+        QFETCH(QString, typed);
+        QFETCH(QString, role);
+        QFETCH(QString, name);
+        QFETCH(bool, readable);
+        SignInScene scene;
+        const auto view = showRoot(scene.model);
+        QVERIFY(view);
+        auto *const input = view->rootObject()->findChild<QQuickItem *>(field);
+        QVERIFY(input);
+        if (revealed) {
+            QMetaObject::invokeMethod(
+                view->rootObject()->findChild<QObject *>(QStringLiteral("passwordEye")), "clicked");
+        }
+
+        view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        input->forceActiveFocus();
+        for (const QChar key : typed)
+            QTest::keyClick(view.get(), key.toLatin1());
+        // Keys may pass through the accessibility registry on their way.
+        QTRY_COMPARE(input->property("text").toString(), typed);
+
+        const QString shown = input->property("displayText").toString();
+        QCOMPARE(shown == typed, readable);
+        const QList<Accessible> found = readTree();
+        const auto it = std::find_if(found.cbegin(), found.cend(), [&](const Accessible &object) {
+            return object.role == role && object.name == name;
+        });
+        QVERIFY2(it != found.cend(),
+                 qPrintable(role + u": "_qs + name + u" is not in the tree"_qs));
+        QCOMPARE(it->text, shown);
+    }
+
     // A screen reader's "press" does what a click does: on the design system's buttons, tabs
     // and segments, and on the task field, whose menu is read while it is open and whose entry
     // pressed then is chosen.
@@ -323,17 +445,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pressed");
         QTest::addColumn<QString>("shows"); // role: name, and states that it has
         QTest::addColumn<QString>("entry");
+        // role: name of the one object whose showing a screen reader speaks, if one
+        QTest::addColumn<QString>("announced");
         const int tracker = int(MainTab::Tracker);
         QTest::newRow("start") << tracker << false << u"Start Tracking"_qs
-                               << u"status bar: Tracking"_qs << QString();
+                               << u"status bar: Tracking"_qs << QString()
+                               << u"notification: Tracking"_qs;
         QTest::newRow("pause") << tracker << true << u"Pause"_qs << u"status bar: Paused"_qs
-                               << QString();
+                               << QString() << u"notification: Paused"_qs;
         QTest::newRow("tab") << tracker << false << u"Summary"_qs
-                             << u"page tab: Summary, selected"_qs << QString();
+                             << u"page tab: Summary, selected"_qs << QString() << QString();
         QTest::newRow("segment") << int(MainTab::Summary) << false << u"This Week"_qs
-                                 << u"push button: This Week, selected"_qs << QString();
-        QTest::newRow("task menu") << tracker << false << u"Task"_qs
-                                   << u"menu item: Website redesign"_qs << u"Website redesign"_qs;
+                                 << u"push button: This Week, selected"_qs << QString()
+                                 << QString();
+        QTest::newRow("task menu")
+            << tracker << false << u"Task"_qs << u"menu item: Website redesign"_qs
+            << u"Website redesign"_qs << QString();
+        QTest::newRow("task menu, the marked entry")
+            << tracker << false << u"Task"_qs << u"menu item: No task, checked"_qs
+            << u"Website redesign"_qs << QString();
     }
 
     void pressing()
@@ -343,12 +473,14 @@ private Q_SLOTS:
         QFETCH(QString, pressed);
         QFETCH(QString, shows);
         QFETCH(QString, entry);
+        QFETCH(QString, announced);
         SignedInScene scene;
         if (tracking)
             scene.startTracking();
         scene.model.selectTab(tab);
         const auto view = showRoot(scene.model);
         QVERIFY(view);
+        const StatusAnnouncements heard(!announced.isEmpty());
         // A menu holds the event loop while it is open: it is read then, its entry pressed, and
         // it is closed should that press not close it.
         QList<Accessible> readWhileOpen;
@@ -371,6 +503,14 @@ private Q_SLOTS:
             });
         };
         QTRY_VERIFY_WITH_TIMEOUT(showing(), 10000);
+        if (!announced.isEmpty()) {
+            // Shown once and never hidden: a screen reader speaks either change.
+            QCOMPARE(heard.changes, QStringList{announced + u", shown"_qs});
+            const QList<Accessible> now = readTree();
+            QVERIFY(std::any_of(now.cbegin(), now.cend(), [&](const Accessible &object) {
+                return object.role + u": "_qs + object.name == announced;
+            }));
+        }
         if (!entry.isEmpty()) {
             const QList<Accessible> after = readTree();
             QVERIFY(named(after, pressed));

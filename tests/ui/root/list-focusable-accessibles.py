@@ -2,8 +2,9 @@
 """Prints what a screen reader finds in a running application, or presses one of its objects.
 
 Reads the live accessibility tree over AT-SPI, as a screen reader does, and prints one line per
-object that is showing: its role, its name, its description and its states among focusable,
-enabled, sensitive and selected (comma-separated), separated by tabs. Given a NAME, it runs the
+object that is showing: its role, its name, its description, its states among focusable,
+enabled, sensitive, selected and checked (comma-separated) and the text of its text interface,
+separated by tabs. Given a NAME, it runs the
 default action of the showing object of that name instead, as a screen reader's "press" does.
 
     list-focusable-accessibles.py PROCESS_ID [NAME]
@@ -20,7 +21,7 @@ from gi.repository import Atspi  # noqa: E402
 # The application registers with the accessibility bus shortly after its first window shows.
 REGISTRATION_WAIT_SECONDS = 20
 DEEPEST = 80
-REPORTED_STATES = ("focusable", "enabled", "sensitive", "selected")
+REPORTED_STATES = ("focusable", "enabled", "sensitive", "selected", "checked")
 
 
 def application_of(process_id):
@@ -51,6 +52,12 @@ def one_line(text):
     return " ".join((text or "").split())
 
 
+def text_of(node):
+    if "Text" not in node.get_interfaces():
+        return ""
+    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+
+
 def main():
     pressed = sys.argv[2] if len(sys.argv) == 3 else ""
     if len(sys.argv) not in (2, 3):
@@ -70,6 +77,7 @@ def main():
         print(
             f"{node.get_role_name()}\t{one_line(node.get_name())}"
             f"\t{one_line(node.get_description())}\t{','.join(held)}"
+            f"\t{one_line(text_of(node))}"
         )
     return 1 if pressed else 0
 

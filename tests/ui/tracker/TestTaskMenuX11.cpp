@@ -140,7 +140,8 @@ private Q_SLOTS:
             for (const QAction *action : menu->actions()) {
                 titles.append(action->iconText());
                 marks.append(!action->icon().isNull());
-                anyCheckBox = anyCheckBox || action->isCheckable();
+                // A checkable line draws a box unless its mark stands there.
+                anyCheckBox = anyCheckBox || (action->isCheckable() && action->icon().isNull());
             }
             // "No task" is highlighted first; one step down is the first task.
             input.keyTap(XK_Down);

@@ -72,16 +72,53 @@ Rectangle {
         }
 
         WDText {
+            id: statusText
             objectName: "statusLabel"
             text: header.statusLabel
-            // A status bar's new name is announced: a screen reader hears tracking start,
-            // pause and stop.
             Accessible.role: Accessible.StatusBar
             font.pixelSize: 13
             font.weight: Font.DemiBold
             color: WD.palette.textStrong
             elide: Text.ElideRight
             Layout.fillWidth: false
+
+            // A screen reader speaks a notification as it shows, and reads a status bar only
+            // when asked: each change of the status shows a new one in the status bar, holding
+            // the new status, so tracking starting, pausing and stopping are heard. Never hidden
+            // (a screen reader speaks that too), it is replaced; a window not on screen (the
+            // popover beside the main window) stays silent, so a change is heard once.
+            property Item announcement: null
+            property bool built: false
+            Component.onCompleted: built = true
+            onTextChanged: {
+                if (announcement)
+                    announcement.destroy()
+                announcement = null
+                if (!built || !header.shown)
+                    return
+                announcement = announcementShape.createObject(statusText, { status: statusText.text })
+                announcement.visible = true
+            }
+
+            Component {
+                id: announcementShape
+
+                Item {
+                    property string status
+                    objectName: "statusAnnouncement"
+                    anchors.fill: parent
+                    visible: false
+                    Accessible.role: Accessible.Notification
+                    Accessible.name: status
+
+                    // What an older screen reader speaks of a notification: the labels it holds.
+                    Item {
+                        visible: false
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: parent.status
+                    }
+                }
+            }
         }
 
         Item {

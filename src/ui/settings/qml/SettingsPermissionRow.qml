@@ -65,6 +65,9 @@ Rectangle {
                     id: grantedMark
                     objectName: "grantedMark"
                     visible: row.granted
+                    // Read as the words "Not granted" beside it would be.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: qsTr("Granted")
                     anchors.verticalCenter: parent.verticalCenter
                     width: 16
                     height: 16

@@ -180,9 +180,6 @@ Item {
                                     id: passwordField
                                     objectName: "passwordField"
                                     Accessible.name: qsTr("Password")
-                                    // Qt withholds the name of a field that hides its text; a
-                                    // screen reader reads the description instead.
-                                    Accessible.description: qsTr("Password")
                                     Layout.fillWidth: true
                                     placeholderText: qsTr("Password")
                                     placeholderTextColor: WD.palette.textMuted
@@ -328,8 +325,10 @@ Item {
                 radius: 16
                 color: WD.palette.surface
 
-                // The form behind it is out of reach while it is open.
+                // The form behind it is out of reach while it is open, and out of a screen
+                // reader's tree where it lies beneath.
                 WDFocusTrap { active: loginView.showNoAccountInfo }
+                WDAccessibleCover { active: loginView.showNoAccountInfo }
 
                 ColumnLayout {
                     id: noAccountColumn
