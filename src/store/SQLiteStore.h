@@ -262,8 +262,9 @@ private:
     // The refusal count is left as it is when none is given.
     void writeUploadTaskFailure(const QUuid &id, qint64 retryCount, std::optional<int> refusalCount,
                                 Timestamp nextAttemptAt, const std::optional<QString> &domainKey);
-    // The history's sessions of [from, to) the service refused.
-    QSet<QUuid> refusedSessionIds(Timestamp from, Timestamp to);
+    // The payload in column 0 of the current row; nothing for one that does not decode, logged.
+    static std::optional<Session> decodeSessionRow(const SqliteStatement &statement,
+                                                   const char *operation);
     // Decodes the payload in column 0 of every row; rows that do not decode are skipped, logged.
     QList<Session> readSessionRows(SqliteStatement &statement, const char *operation);
 

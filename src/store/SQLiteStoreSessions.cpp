@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -82,22 +83,28 @@ std::optional<QByteArray> encodedSession(const Session &session, const char *ope
 
 } // namespace
 
+std::optional<Session> SQLiteStore::decodeSessionRow(const SqliteStatement &statement,
+                                                     const char *operation)
+{
+    const QByteArray payload = statement.columnBlob(0);
+    if (payload.isEmpty())
+        return std::nullopt;
+    std::optional<Session> session = Session::fromJson(payload);
+    if (!session) {
+        // The row stays in the table: it may be read by a later version or by hand.
+        zuvError(lcSession).noquote()
+            << QStringLiteral("SQLiteStore: %1 skipped a stored session that does not decode")
+                   .arg(QLatin1String(operation));
+    }
+    return session;
+}
+
 QList<Session> SQLiteStore::readSessionRows(SqliteStatement &statement, const char *operation)
 {
     QList<Session> sessions;
     while (statement.nextRow()) {
-        const QByteArray payload = statement.columnBlob(0);
-        if (payload.isEmpty())
-            continue;
-        std::optional<Session> session = Session::fromJson(payload);
-        if (!session) {
-            // The row stays in the table: it may be read by a later version or by hand.
-            zuvError(lcSession).noquote()
-                << QStringLiteral("SQLiteStore: %1 skipped a stored session that does not decode")
-                       .arg(QLatin1String(operation));
-            continue;
-        }
-        sessions.append(std::move(*session));
+        if (std::optional<Session> session = decodeSessionRow(statement, operation))
+            sessions.append(std::move(*session));
     }
     return sessions;
 }
@@ -354,49 +361,33 @@ bool SQLiteStore::writeSessionHistoryRow(const Session &session, const QByteArra
 
 QList<SQLiteStore::SessionSummaryRow> SQLiteStore::sessionHistory(Timestamp from, Timestamp to)
 {
-    QList<Session> sessions;
-    QSet<QUuid> refused;
+    // Each decoded session with whether the service refused it.
+    QList<std::pair<Session, bool>> sessions;
     {
         const QMutexLocker locker(&m_mutex);
         if (!ensureUsable())
             return {};
-        SqliteStatement statement(m_connection,
-                                  "SELECT payload FROM session_history\nWHERE domain_key = ? AND "
-                                  "started_at >= ? AND started_at < ?\nORDER BY started_at ASC;");
+        SqliteStatement statement(m_connection, "SELECT payload, refused FROM session_history\n"
+                                                "WHERE domain_key = ? AND started_at >= ? AND "
+                                                "started_at < ?\nORDER BY started_at ASC;");
         if (!statement.isValid())
             return {};
         statement.bindText(1, domainKey());
         statement.bindReal(2, from.secondsSince1970());
         statement.bindReal(3, to.secondsSince1970());
-        sessions = readSessionRows(statement, "sessionHistory");
-        refused = refusedSessionIds(from, to);
+        while (statement.nextRow()) {
+            if (std::optional<Session> session = decodeSessionRow(statement, "sessionHistory"))
+                sessions.append({std::move(*session), statement.columnInt(1) != 0});
+        }
     }
     const Timestamp now = m_clock.now();
     QList<SessionSummaryRow> rows;
     rows.reserve(sessions.size());
-    for (const Session &session : std::as_const(sessions)) {
+    for (const auto &[session, refused] : std::as_const(sessions)) {
         rows.append(summaryRow(session, now));
-        rows.last().refused = refused.contains(session.id);
+        rows.last().refused = refused;
     }
     return rows;
-}
-
-QSet<QUuid> SQLiteStore::refusedSessionIds(Timestamp from, Timestamp to)
-{
-    SqliteStatement statement(m_connection,
-                              "SELECT id FROM session_history\nWHERE domain_key = ? AND "
-                              "started_at >= ? AND started_at < ? AND refused != 0;");
-    QSet<QUuid> ids;
-    if (!statement.isValid())
-        return ids;
-    statement.bindText(1, domainKey());
-    statement.bindReal(2, from.secondsSince1970());
-    statement.bindReal(3, to.secondsSince1970());
-    while (statement.nextRow()) {
-        if (const std::optional<QUuid> id = UuidText::parse(statement.columnText(0)))
-            ids.insert(*id);
-    }
-    return ids;
 }
 
 bool SQLiteStore::markSessionRefused(const QUuid &id, const std::optional<QString> &domainKey)
