@@ -20,12 +20,11 @@ class X11TraySelectionWatch : public QObject
     Q_OBJECT
 
 public:
-    // The display named by $DISPLAY. Without it, or without XFixes there, isWatching() is false
+    // The display named by $DISPLAY. Without it, or without XFixes there, nothing is followed
     // and the owner stays 0.
     explicit X11TraySelectionWatch(QObject *parent = nullptr);
     ~X11TraySelectionWatch() override;
 
-    bool isWatching() const { return m_socket != nullptr; }
     // The tray's manager window; 0 while no tray runs.
     quint64 owner() const { return m_owner; }
 
