@@ -17,17 +17,17 @@ void WDAccessibleCover::setActive(bool active)
         return;
     m_active = active;
     Q_EMIT activeChanged();
-    update();
+    refresh();
 }
 
 void WDAccessibleCover::itemChange(ItemChange change, const ItemChangeData &data)
 {
     QQuickItem::itemChange(change, data);
     if (change == ItemParentHasChanged || change == ItemSceneChange)
-        update();
+        refresh();
 }
 
-void WDAccessibleCover::update()
+void WDAccessibleCover::refresh()
 {
     showAgain();
     disconnect(m_moved);
@@ -36,8 +36,8 @@ void WDAccessibleCover::update()
     if (!m_active || !card || !window())
         return;
     // The card grows with its text and follows the window's size: what it covers changes.
-    m_moved = connect(card, &QQuickItem::yChanged, this, &WDAccessibleCover::update);
-    m_resized = connect(card, &QQuickItem::heightChanged, this, &WDAccessibleCover::update);
+    m_moved = connect(card, &QQuickItem::yChanged, this, &WDAccessibleCover::refresh);
+    m_resized = connect(card, &QQuickItem::heightChanged, this, &WDAccessibleCover::refresh);
     hideCovered(window()->contentItem(), card->mapRectToScene(card->boundingRect()));
 }
 

@@ -29,7 +29,8 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &data) override;
 
 private:
-    void update();
+    // Reads again what it left out, then leaves out what the card covers now.
+    void refresh();
     void hideCovered(QQuickItem *under, const QRectF &cover);
     void showAgain();
 
