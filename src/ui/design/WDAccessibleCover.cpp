@@ -11,6 +11,11 @@ WDAccessibleCover::WDAccessibleCover(QQuickItem *parent)
     setVisible(false);
 }
 
+WDAccessibleCover::~WDAccessibleCover()
+{
+    showAgain();
+}
+
 void WDAccessibleCover::setActive(bool active)
 {
     if (m_active == active)

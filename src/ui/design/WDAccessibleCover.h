@@ -18,6 +18,8 @@ class WDAccessibleCover : public QQuickItem
 
 public:
     explicit WDAccessibleCover(QQuickItem *parent = nullptr);
+    // Gone with its card (a screen rebuilt while the card shows), it leaves nothing out.
+    ~WDAccessibleCover() override;
 
     bool isActive() const { return m_active; }
     void setActive(bool active);
