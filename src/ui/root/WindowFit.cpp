@@ -67,8 +67,7 @@ int WindowFit::topInside(const QRect &frameGeometry, const QRect &area)
 
 QRect WindowFit::availableArea() const
 {
-    const QScreen *screen = m_window ? m_window->screen() : QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->availableGeometry() : QRect();
+    return m_screen ? m_screen->availableGeometry() : QRect();
 }
 
 void WindowFit::followScreen()
