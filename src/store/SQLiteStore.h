@@ -114,12 +114,14 @@ public:
     void markSessionHeard(const QUuid &id, qint64 seconds,
                           const std::optional<QString> &domainKey = std::nullopt);
     // Nothing when the session is not running here or the service has taken none of it.
-    std::optional<qint64> sessionHeardSeconds(const QUuid &id);
+    std::optional<qint64>
+    sessionHeardSeconds(const QUuid &id, const std::optional<QString> &domainKey = std::nullopt);
     // A start of the running session went out and its answer never came back: the service may
     // hold the session without this device knowing.
     void markSessionStartAnswerLost(const QUuid &id,
                                     const std::optional<QString> &domainKey = std::nullopt);
-    bool sessionStartAnswerLost(const QUuid &id);
+    bool sessionStartAnswerLost(const QUuid &id,
+                                const std::optional<QString> &domainKey = std::nullopt);
 
     // Finished sessions.
     void appendSessionHistory(const Session &session);

@@ -185,7 +185,8 @@ void SQLiteStore::markSessionHeard(const QUuid &id, qint64 seconds,
     finishWrite(statement, "markSessionHeard");
 }
 
-std::optional<qint64> SQLiteStore::sessionHeardSeconds(const QUuid &id)
+std::optional<qint64> SQLiteStore::sessionHeardSeconds(const QUuid &id,
+                                                       const std::optional<QString> &domainKey)
 {
     const QMutexLocker locker(&m_mutex);
     if (!ensureUsable())
@@ -194,7 +195,7 @@ std::optional<qint64> SQLiteStore::sessionHeardSeconds(const QUuid &id)
                                             "= ? AND id = ?;");
     if (!statement.isValid())
         return std::nullopt;
-    statement.bindText(1, domainKey());
+    statement.bindText(1, domainKeyOr(domainKey));
     statement.bindText(2, UuidText::format(id));
     if (!statement.nextRow() || statement.columnIsNull(0))
         return std::nullopt;
@@ -216,7 +217,7 @@ void SQLiteStore::markSessionStartAnswerLost(const QUuid &id,
     finishWrite(statement, "markSessionStartAnswerLost");
 }
 
-bool SQLiteStore::sessionStartAnswerLost(const QUuid &id)
+bool SQLiteStore::sessionStartAnswerLost(const QUuid &id, const std::optional<QString> &domainKey)
 {
     const QMutexLocker locker(&m_mutex);
     if (!ensureUsable())
@@ -225,7 +226,7 @@ bool SQLiteStore::sessionStartAnswerLost(const QUuid &id)
                                             "domain_key = ? AND id = ?;");
     if (!statement.isValid())
         return false;
-    statement.bindText(1, domainKey());
+    statement.bindText(1, domainKeyOr(domainKey));
     statement.bindText(2, UuidText::format(id));
     return statement.nextRow() && statement.columnInt(0) != 0;
 }

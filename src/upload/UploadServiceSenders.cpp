@@ -300,7 +300,7 @@ void UploadService::settleRefusedStart(const UploadTask &task, int statusCode)
         return;
     }
     if (m_startsPerhapsDelivered.contains(task.sessionId) ||
-        m_deps.store.sessionStartAnswerLost(task.sessionId)) {
+        m_deps.store.sessionStartAnswerLost(task.sessionId, m_passPartition)) {
         zuvInfo(lcUpload).noquote()
             << QStringLiteral("Start of session %1 answered %2 while an earlier answer may have "
                               "been lost; the answer to its next heartbeat decides whether the "
@@ -356,7 +356,7 @@ std::optional<qint64> UploadService::heardSeconds(const QUuid &sessionId) const
 {
     if (const auto known = m_heardSeconds.constFind(sessionId); known != m_heardSeconds.constEnd())
         return *known;
-    return m_deps.store.sessionHeardSeconds(sessionId);
+    return m_deps.store.sessionHeardSeconds(sessionId, m_passPartition);
 }
 
 void UploadService::discardUploadsOfRefusedSession(const QUuid &sessionId)
