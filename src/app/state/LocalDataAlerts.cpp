@@ -13,7 +13,7 @@ LocalDataAlerts::LocalDataAlerts(AlertPresenter &alerts, QObject *parent)
 {
     // Queued: the store posts while it holds its lock. Every one is a notice, never modal: damage
     // found while tracking (a captures folder replaced) must leave Stop within reach.
-    m_retry.setInterval(preferencesRetryInterval);
+    m_retry.setInterval(failedWriteRetryInterval);
     connect(&m_retry, &QTimer::timeout, this, &LocalDataAlerts::retryFailedWrites);
     NotificationHub &hub = NotificationHub::instance();
     connect(

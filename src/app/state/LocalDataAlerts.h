@@ -40,7 +40,7 @@ public:
     // How often the writers that fail are tried again: nothing else may write them soon (a
     // session's own saves are ten seconds apart, and none come once it ends), and the banner must
     // go once the disk takes them.
-    static constexpr std::chrono::seconds preferencesRetryInterval{5};
+    static constexpr std::chrono::seconds failedWriteRetryInterval{5};
     // Enough to need fresh blocks of a disk that is full to the last byte.
     static constexpr qint64 capturesProbeBytes = 64 * 1024;
     void setPreferencesRetry(std::function<void()> retry) { m_retryPreferences = std::move(retry); }

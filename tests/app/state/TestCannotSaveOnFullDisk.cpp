@@ -109,7 +109,7 @@ void TestCannotSaveOnFullDisk::lostScreenshotsBannerGoesOnceTheFolderTakesWrites
     // As the capture service says it: a cycle's two screenshots found no room in the folder.
     Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(2, captures);
     // Still full when the folder is tried again: the banner stays.
-    QTest::qWait(int(std::chrono::milliseconds(LocalDataAlerts::preferencesRetryInterval).count()) +
+    QTest::qWait(int(std::chrono::milliseconds(LocalDataAlerts::failedWriteRetryInterval).count()) +
                  500);
     QVERIFY(alerts.cannotSaveText().contains(QStringLiteral("2 screenshot(s)")));
 
