@@ -25,9 +25,7 @@ const char *const createTableStatements[] = {
     "  project_id TEXT NOT NULL,\n"
     "  project_name TEXT NOT NULL,\n"
     "  payload BLOB NOT NULL,\n"
-    "  updated_at REAL NOT NULL,\n"
-    "  heard_seconds INTEGER,\n"
-    "  start_answer_lost INTEGER NOT NULL DEFAULT 0\n"
+    "  updated_at REAL NOT NULL\n"
     ");",
     "CREATE TABLE IF NOT EXISTS session_history (\n"
     "  id TEXT PRIMARY KEY,\n"
@@ -53,6 +51,16 @@ const char *const createTableStatements[] = {
     "  priority INTEGER NOT NULL,\n"
     "  next_attempt_at REAL NOT NULL DEFAULT 0,\n"
     "  refusal_count INTEGER NOT NULL DEFAULT 0\n"
+    ");",
+    "CREATE TABLE IF NOT EXISTS session_standing (\n"
+    "  session_id TEXT PRIMARY KEY,\n"
+    "  domain_key TEXT NOT NULL,\n"
+    "  stage TEXT NOT NULL,\n"
+    "  heard_seconds INTEGER,\n"
+    "  refusal_status INTEGER,\n"
+    "  end_refused INTEGER NOT NULL DEFAULT 0,\n"
+    "  heartbeat_refusals INTEGER NOT NULL DEFAULT 0,\n"
+    "  updated_at REAL NOT NULL\n"
     ");",
     "CREATE TABLE IF NOT EXISTS activity_segments (\n"
     "  domain_key TEXT NOT NULL,\n"
@@ -87,11 +95,6 @@ const ColumnMigration columnMigrations[] = {
      "ALTER TABLE upload_queue ADD COLUMN refusal_count INTEGER NOT NULL DEFAULT 0;"},
     {"session_history", "refused",
      "ALTER TABLE session_history ADD COLUMN refused INTEGER NOT NULL DEFAULT 0;"},
-    // NULL: the service has answered nothing of the session with a success.
-    {"sessions", "heard_seconds",
-     "ALTER TABLE sessions ADD COLUMN heard_seconds INTEGER DEFAULT NULL;"},
-    {"sessions", "start_answer_lost",
-     "ALTER TABLE sessions ADD COLUMN start_answer_lost INTEGER NOT NULL DEFAULT 0;"},
 };
 
 const char *const createIndexStatements[] = {
@@ -230,6 +233,7 @@ void SQLiteStore::openIfNeeded()
 
 SQLiteStore::SchemaOutcome SQLiteStore::migrateIfNeeded()
 {
+    const bool standingsWereKept = tableExists("session_standing");
     bool damaged = false;
     for (const char *statement : createTableStatements) {
         int resultCode = SQLITE_OK;
@@ -248,6 +252,8 @@ SQLiteStore::SchemaOutcome SQLiteStore::migrateIfNeeded()
     }
     for (const char *statement : createIndexStatements)
         m_connection.execute(statement);
+    if (!standingsWereKept)
+        carryOverStandings();
     return SchemaOutcome::Ready;
 }
 
@@ -281,10 +287,21 @@ bool SQLiteStore::tableHasColumn(const char *table, const char *column)
     return false;
 }
 
+bool SQLiteStore::tableExists(const char *table)
+{
+    SqliteStatement statement(m_connection,
+                              "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?;");
+    if (!statement.isValid())
+        return false;
+    statement.bindText(1, QString::fromLatin1(table));
+    return statement.nextRow();
+}
+
 // The damaged file may still hold the user's last sessions, so it is kept for inspection or
 // repair, together with its journal files, which belong to it.
 QString SQLiteStore::moveDamagedFileAside()
 {
+    m_statements.clear();
     m_connection.closeLeavingFilesUntouched();
     const QString stamp = m_clock.now().toDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString asidePath = m_databasePath + QStringLiteral(".damaged-") + stamp;
@@ -340,6 +357,8 @@ QString SQLiteStore::salvageRowsFrom(const QString &asidePath)
         kept.append(QStringLiteral("%1 %2")
                         .arg(salvageTable(salvaged.table))
                         .arg(QLatin1String(salvaged.label)));
+    // Not in the summary: a session without its record is taken as one the service may hold.
+    salvageTable("session_standing");
     m_connection.execute("DETACH DATABASE damaged;");
     const QString summary = kept.join(QStringLiteral(", "));
     zuvError(lcSession).noquote() << QStringLiteral("SQLiteStore: kept from the damaged file: ") +

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "foundation/Timestamp.h"
+#include "store/SessionStanding.h"
 #include "store/SqliteConnection.h"
+#include "store/SqliteStatementCache.h"
 #include "store/UploadTask.h"
 #include "tracking/model/Session.h"
 
@@ -108,21 +110,6 @@ public:
     std::optional<Session> loadActiveSession();
     // Without an id: every running session of the current domain.
     void clearActiveSession(const std::optional<QUuid> &id);
-    // The service answered a start or a heartbeat of the running session with a success, the
-    // heartbeat telling these tracked seconds (0 for a start). Kept with the running row, never
-    // lowered, so that a later launch knows the service holds the session and how much of it.
-    void markSessionHeard(const QUuid &id, qint64 seconds,
-                          const std::optional<QString> &domainKey = std::nullopt);
-    // Nothing when the session is not running here or the service has taken none of it.
-    std::optional<qint64>
-    sessionHeardSeconds(const QUuid &id, const std::optional<QString> &domainKey = std::nullopt);
-    // A start of the running session went out and its answer never came back: the service may
-    // hold the session without this device knowing.
-    void markSessionStartAnswerLost(const QUuid &id,
-                                    const std::optional<QString> &domainKey = std::nullopt);
-    bool sessionStartAnswerLost(const QUuid &id,
-                                const std::optional<QString> &domainKey = std::nullopt);
-
     // Finished sessions.
     void appendSessionHistory(const Session &session);
     // The history row written and the running row removed in one transaction, so a failed
@@ -143,6 +130,22 @@ public:
     // was there to take the note.
     bool markSessionRefused(const QUuid &id,
                             const std::optional<QString> &domainKey = std::nullopt);
+
+    // What the service holds of a session (SessionStanding), under the partition the session was
+    // begun under. None for a session that has no record: one from before records were kept, or
+    // one forgotten long after nothing of it was left to send. Queueing a session's start makes
+    // its record, unsent, in the same transaction, unless the session has one already.
+    std::optional<SessionStanding> sessionStanding(const QUuid &sessionId,
+                                                   const QString &partition);
+    void saveSessionStanding(const SessionStanding &standing);
+    // The most tracked seconds the service accepted of the session; none while it is not known
+    // to hold it.
+    std::optional<qint64>
+    sessionHeardSeconds(const QUuid &sessionId,
+                        const std::optional<QString> &domainKey = std::nullopt);
+    // Removes the records of sessions last changed before the moment that are neither running
+    // nor queued; answers the number removed.
+    int forgetStandingsOfSettledSessions(Timestamp before);
 
     // Activity segments. The counters are the segment's totals so far, not increments; every
     // write makes the segment wait for upload again. Counters beyond the 32-bit range are stored
@@ -184,10 +187,15 @@ public:
     // sign-out is still written to the task's own row; without one, the current key.
     void markUploadTaskInProgress(const QUuid &id,
                                   const std::optional<QString> &domainKey = std::nullopt);
+    // The same, with the session's standing written in that transaction.
+    void markUploadTaskInProgress(const QUuid &id, const QString &domainKey,
+                                  const SessionStanding &standing);
     // At start: tasks a crash or quit left in progress become pending again, in every domain.
     void resetStaleInProgressTasks();
     void markUploadTaskCompleted(const QUuid &id,
                                  const std::optional<QString> &domainKey = std::nullopt);
+    void markUploadTaskCompleted(const QUuid &id, const QString &domainKey,
+                                 const SessionStanding &standing);
     // Retry counts beyond the 32-bit range are stored at the range's limit.
     void markUploadTaskFailed(const QUuid &id, qint64 retryCount, Timestamp nextAttemptAt,
                               const std::optional<QString> &domainKey = std::nullopt);
@@ -196,7 +204,8 @@ public:
                                Timestamp nextAttemptAt,
                                const std::optional<QString> &domainKey = std::nullopt);
     // Open (pending, in progress or failed) tasks of the session with one of the types.
-    QList<QUuid> pendingUploadTaskIds(const QUuid &sessionId, const QList<UploadTaskType> &types);
+    QList<QUuid> pendingUploadTaskIds(const QUuid &sessionId, const QList<UploadTaskType> &types,
+                                      const std::optional<QString> &domainKey = std::nullopt);
     QSet<QString> pendingUploadFilePaths();
     bool hasScreenshotTask(const QUuid &sessionId, const QString &filePath,
                            const std::optional<QString> &domainKey = std::nullopt);
@@ -235,6 +244,9 @@ private:
     void noteWriteOutcome(bool succeeded, int resultCode);
     bool execute(const char *sql, int *resultCode = nullptr);
     bool tableHasColumn(const char *table, const char *column);
+    bool tableExists(const char *table);
+    // Gives the sessions found when the standings' table is made a record each.
+    void carryOverStandings();
     // Closes the connection; answers the path the file went to (empty: the store stays inert).
     QString moveDamagedFileAside();
 
@@ -246,6 +258,10 @@ private:
     bool writeActiveSessionRow(const Session &session, const QByteArray &json,
                                const QString &domain);
     bool writeUploadTaskRow(const UploadTask &task, const QString &domain);
+    bool writeUploadTaskStatus(const QUuid &id, UploadTaskStatus status, const QString &domain);
+    bool deleteUploadTaskRow(const QUuid &id, const QString &domain);
+    bool writeStandingRow(const SessionStanding &standing);
+    bool writeUnsentStandingRow(const QUuid &sessionId, const QString &domain);
     // The history row and the running row's removal, with the task when there is one.
     bool moveToHistory(const Session &session, const UploadTask *finalHeartbeat,
                        const std::optional<QString> &domainKey);
@@ -275,6 +291,8 @@ private:
     const Clock &m_clock;
     mutable QMutex m_mutex;
     SqliteConnection m_connection;
+    // Declared after the connection: its statements go before the connection closes.
+    SqliteStatementCache m_statements;
     bool m_damageSeen = false;
     bool m_writesFailing = false;
     // The key the rows of an unknown employee were last given to.

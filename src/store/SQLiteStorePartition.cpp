@@ -23,6 +23,7 @@ void SQLiteStore::claimRowsOfUnknownEmployee()
         "UPDATE sessions SET domain_key = ? WHERE domain_key = ?;",
         "UPDATE session_history SET domain_key = ? WHERE domain_key = ?;",
         "UPDATE upload_queue SET domain_key = ? WHERE domain_key = ?;",
+        "UPDATE session_standing SET domain_key = ? WHERE domain_key = ?;",
         "UPDATE OR IGNORE activity_segments SET domain_key = ? WHERE domain_key = ?;",
     };
     int claimed = 0;

@@ -123,7 +123,7 @@ void SQLiteStore::saveActiveSession(const Session &session, const std::optional<
 bool SQLiteStore::writeActiveSessionRow(const Session &session, const QByteArray &json,
                                         const QString &domain)
 {
-    // An update keeps what the service has heard of the session, which only the uploads write.
+    // An update leaves the row's other columns as they are.
     SqliteStatement statement(
         m_connection,
         "INSERT INTO sessions (id, domain_key, device_id, project_id, project_name, payload, "
@@ -165,70 +165,6 @@ bool SQLiteStore::writeSessionInTransaction(const Session &session, const char *
         return false;
     const QString domain = domainKeyOr(domainKey);
     return writeInTransaction(operation, [&] { return writes(*json, domain); });
-}
-
-void SQLiteStore::markSessionHeard(const QUuid &id, qint64 seconds,
-                                   const std::optional<QString> &domainKey)
-{
-    const QMutexLocker locker(&m_mutex);
-    if (!ensureUsable())
-        return;
-    SqliteStatement statement(m_connection,
-                              "UPDATE sessions SET heard_seconds = MAX(COALESCE(heard_seconds, 0), "
-                              "?)\nWHERE domain_key = ? AND id = ?;");
-    if (statement.isValid()) {
-        statement.bindInt(
-            1, static_cast<int>(std::clamp<qint64>(seconds, 0, std::numeric_limits<int>::max())));
-        statement.bindText(2, domainKeyOr(domainKey));
-        statement.bindText(3, UuidText::format(id));
-    }
-    finishWrite(statement, "markSessionHeard");
-}
-
-std::optional<qint64> SQLiteStore::sessionHeardSeconds(const QUuid &id,
-                                                       const std::optional<QString> &domainKey)
-{
-    const QMutexLocker locker(&m_mutex);
-    if (!ensureUsable())
-        return std::nullopt;
-    SqliteStatement statement(m_connection, "SELECT heard_seconds FROM sessions\nWHERE domain_key "
-                                            "= ? AND id = ?;");
-    if (!statement.isValid())
-        return std::nullopt;
-    statement.bindText(1, domainKeyOr(domainKey));
-    statement.bindText(2, UuidText::format(id));
-    if (!statement.nextRow() || statement.columnIsNull(0))
-        return std::nullopt;
-    return statement.columnInt(0);
-}
-
-void SQLiteStore::markSessionStartAnswerLost(const QUuid &id,
-                                             const std::optional<QString> &domainKey)
-{
-    const QMutexLocker locker(&m_mutex);
-    if (!ensureUsable())
-        return;
-    SqliteStatement statement(m_connection, "UPDATE sessions SET start_answer_lost = 1\nWHERE "
-                                            "domain_key = ? AND id = ?;");
-    if (statement.isValid()) {
-        statement.bindText(1, domainKeyOr(domainKey));
-        statement.bindText(2, UuidText::format(id));
-    }
-    finishWrite(statement, "markSessionStartAnswerLost");
-}
-
-bool SQLiteStore::sessionStartAnswerLost(const QUuid &id, const std::optional<QString> &domainKey)
-{
-    const QMutexLocker locker(&m_mutex);
-    if (!ensureUsable())
-        return false;
-    SqliteStatement statement(m_connection, "SELECT start_answer_lost FROM sessions\nWHERE "
-                                            "domain_key = ? AND id = ?;");
-    if (!statement.isValid())
-        return false;
-    statement.bindText(1, domainKeyOr(domainKey));
-    statement.bindText(2, UuidText::format(id));
-    return statement.nextRow() && statement.columnInt(0) != 0;
 }
 
 QList<Session> SQLiteStore::loadAllActiveSessions()

@@ -61,7 +61,10 @@ bool SQLiteStore::writeUploadTaskRow(const UploadTask &task, const QString &doma
         statement.bindReal(11, 0.0);
         statement.bindInt(12, task.refusalCount);
     }
-    return finishWrite(statement, "enqueueUploadTask");
+    // Nothing of the session was sent before its first start is queued.
+    return finishWrite(statement, "enqueueUploadTask") &&
+           (task.type != UploadTaskType::StartSession ||
+            writeUnsentStandingRow(task.sessionId, domain));
 }
 
 std::optional<UploadTask> SQLiteStore::nextUploadTask(Timestamp now)
@@ -154,16 +157,21 @@ void SQLiteStore::updateUploadTaskStatus(const QUuid &id, UploadTaskStatus statu
                                          const std::optional<QString> &domainKey)
 {
     const QMutexLocker locker(&m_mutex);
-    if (!ensureUsable())
-        return;
-    SqliteStatement statement(
+    if (ensureUsable())
+        writeUploadTaskStatus(id, status, domainKeyOr(domainKey));
+}
+
+bool SQLiteStore::writeUploadTaskStatus(const QUuid &id, UploadTaskStatus status,
+                                        const QString &domain)
+{
+    const SqliteStatementCache::Use statement = m_statements.take(
         m_connection, "UPDATE upload_queue SET status = ? WHERE domain_key = ? AND id = ?;");
-    if (statement.isValid()) {
-        statement.bindText(1, uploadTaskStatusRawValue(status));
-        statement.bindText(2, domainKeyOr(domainKey));
-        statement.bindText(3, UuidText::format(id));
+    if (statement->isValid()) {
+        statement->bindText(1, uploadTaskStatusRawValue(status));
+        statement->bindText(2, domain);
+        statement->bindText(3, UuidText::format(id));
     }
-    finishWrite(statement, "updateUploadTaskStatus");
+    return finishWrite(*statement, "updateUploadTaskStatus");
 }
 
 void SQLiteStore::resetStaleInProgressTasks()
@@ -179,15 +187,19 @@ void SQLiteStore::resetStaleInProgressTasks()
 void SQLiteStore::markUploadTaskCompleted(const QUuid &id, const std::optional<QString> &domainKey)
 {
     const QMutexLocker locker(&m_mutex);
-    if (!ensureUsable())
-        return;
-    SqliteStatement statement(m_connection,
-                              "DELETE FROM upload_queue WHERE domain_key = ? AND id = ?;");
-    if (statement.isValid()) {
-        statement.bindText(1, domainKeyOr(domainKey));
-        statement.bindText(2, UuidText::format(id));
+    if (ensureUsable())
+        deleteUploadTaskRow(id, domainKeyOr(domainKey));
+}
+
+bool SQLiteStore::deleteUploadTaskRow(const QUuid &id, const QString &domain)
+{
+    const SqliteStatementCache::Use statement = m_statements.take(
+        m_connection, "DELETE FROM upload_queue WHERE domain_key = ? AND id = ?;");
+    if (statement->isValid()) {
+        statement->bindText(1, domain);
+        statement->bindText(2, UuidText::format(id));
     }
-    finishWrite(statement, "markUploadTaskCompleted");
+    return finishWrite(*statement, "markUploadTaskCompleted");
 }
 
 void SQLiteStore::markUploadTaskFailed(const QUuid &id, qint64 retryCount, Timestamp nextAttemptAt,
@@ -233,7 +245,8 @@ void SQLiteStore::writeUploadTaskFailure(const QUuid &id, qint64 retryCount,
 }
 
 QList<QUuid> SQLiteStore::pendingUploadTaskIds(const QUuid &sessionId,
-                                               const QList<UploadTaskType> &types)
+                                               const QList<UploadTaskType> &types,
+                                               const std::optional<QString> &domainKey)
 {
     if (types.isEmpty())
         return {};
@@ -251,7 +264,7 @@ QList<QUuid> SQLiteStore::pendingUploadTaskIds(const QUuid &sessionId,
     SqliteStatement statement(m_connection, sql.constData());
     if (!statement.isValid())
         return {};
-    statement.bindText(1, domainKey());
+    statement.bindText(1, domainKeyOr(domainKey));
     statement.bindText(2, UuidText::format(sessionId));
     for (qsizetype i = 0; i < types.size(); ++i)
         statement.bindText(static_cast<int>(i) + 3, uploadTaskTypeRawValue(types.at(i)));

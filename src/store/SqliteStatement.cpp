@@ -72,6 +72,14 @@ void SqliteStatement::bindInt(int index, int value)
     noteBinding(sqlite3_bind_int(m_statement, index, value));
 }
 
+void SqliteStatement::bindOptionalInt(int index, const std::optional<int> &value)
+{
+    if (value)
+        bindInt(index, *value);
+    else
+        noteBinding(sqlite3_bind_null(m_statement, index));
+}
+
 void SqliteStatement::bindReal(int index, double value)
 {
     noteBinding(sqlite3_bind_double(m_statement, index, value));

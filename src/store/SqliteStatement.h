@@ -37,6 +37,7 @@ public:
     void bindOptionalBlob(int index, const std::optional<QByteArray> &bytes);
     void bindBlob(int index, const QByteArray &bytes);
     void bindInt(int index, int value);
+    void bindOptionalInt(int index, const std::optional<int> &value);
     void bindReal(int index, double value);
     // A column's value of whatever type, kept beyond the row, and its binding.
     SqliteValue columnValue(int column) const;

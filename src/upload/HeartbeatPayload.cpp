@@ -71,3 +71,11 @@ QByteArray HeartbeatPayload::build(const Session &session, const QString &status
     };
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
+
+qint64 HeartbeatPayload::toldTotalSeconds(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body)
+        .object()
+        .value(QStringLiteral("total_seconds"))
+        .toInteger();
+}

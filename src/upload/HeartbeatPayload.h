@@ -20,6 +20,9 @@ public:
     static QByteArray build(const Session &session, const QString &status, Timestamp buildMoment,
                             const QTimeZone &apiZone);
 
+    // The tracked seconds a built body tells, exactly as they went out.
+    static qint64 toldTotalSeconds(const QByteArray &body);
+
     // Seconds as the wire's integer: truncated toward zero, clamped into 64 bits, 0 for NaN.
     static qint64 wholeSeconds(double seconds);
 };

@@ -52,6 +52,9 @@ struct UploadFailureAction
     static UploadFailureAction forError(const std::exception_ptr &error, UploadTaskType taskType);
     // Transport failures that mean "no usable network" rather than "the server misbehaved".
     static bool isOfflineTransportError(QNetworkReply::NetworkError code);
+    // Whether the failed request may have reached the service with its answer lost on the way
+    // back: no HTTP answer came, and a connection may have been made.
+    static bool mayHaveReachedUnanswered(const std::exception_ptr &error);
 
     friend bool operator==(const UploadFailureAction &, const UploadFailureAction &) = default;
 };

@@ -42,6 +42,8 @@ void UploadService::start()
                "foreign-domain segments)";
     }
 
+    // A month: long past the week a stranded capture may wait.
+    m_deps.store.forgetStandingsOfSettledSessions(m_deps.clock.now().addingSeconds(-30 * 86400.0));
     enqueueOrphanedScreenshots();
 
     // A new loop replaces the old one; a pass of the old loop that is still running finishes,
@@ -103,7 +105,7 @@ QCoro::Task<> UploadService::processQueue()
         const std::optional<UploadTask> task = m_deps.store.nextUploadTask(m_deps.clock.now());
         if (!task)
             break;
-        m_deps.store.markUploadTaskInProgress(task->id, m_passPartition);
+        markInProgress(*task);
         if (settleWithoutSending(*task)) {
             ++handled;
             continue;
@@ -120,7 +122,7 @@ QCoro::Task<> UploadService::processQueue()
         if (failure) {
             co_await handleFailedTask(*task, failure);
         } else {
-            m_deps.store.markUploadTaskCompleted(task->id, m_passPartition);
+            completeSentTask(*task);
             m_deps.retry.registerSuccess();
         }
         ++handled;
@@ -139,7 +141,8 @@ bool UploadService::settleWithoutSending(const UploadTask &task)
     const bool ofSession = task.type == UploadTaskType::StartSession ||
                            task.type == UploadTaskType::Heartbeat ||
                            task.type == UploadTaskType::Screenshot;
-    if (ofSession && m_refusedSessions.contains(task.sessionId)) {
+    if (ofSession &&
+        standingOf(task.sessionId, m_passPartition).stage() == SessionStanding::Stage::Refused) {
         zuvInfo(lcUpload).noquote() << "Task" << UuidText::format(task.id)
                                     << "belongs to a session the service refused; not sent";
         if (task.filePath)
@@ -160,7 +163,8 @@ bool UploadService::deferUntilStartIsSent(const UploadTask &task)
     if (task.type != UploadTaskType::Heartbeat && task.type != UploadTaskType::Screenshot)
         return false;
     const bool awaitsVerdict = task.type == UploadTaskType::Screenshot &&
-                               m_refusalsAwaitingHeartbeat.contains(task.sessionId);
+                               standingOf(task.sessionId, m_passPartition).stage() ==
+                                   SessionStanding::Stage::AwaitingVerdict;
     if (!awaitsVerdict &&
         m_deps.store.pendingUploadTaskIds(task.sessionId, {UploadTaskType::StartSession}).isEmpty())
         return false;
@@ -206,33 +210,28 @@ QCoro::Task<> UploadService::handleFailedTask(const UploadTask &task, std::excep
     const QString id = UuidText::format(task.id);
     const QString type = uploadTaskTypeRawValue(task.type);
     const UploadFailureAction action = UploadFailureAction::forError(error, task.type);
-    // Without an answer the request may have reached the service all the same; a later launch
-    // must know it too.
-    if (task.type == UploadTaskType::StartSession && !action.statusCode) {
-        m_startsPerhapsDelivered.insert(task.sessionId);
-        m_deps.store.markSessionStartAnswerLost(task.sessionId, m_passPartition);
-    }
+    if (task.type == UploadTaskType::StartSession)
+        noteStartNotAccepted(task, error, action);
     switch (action.kind) {
     case UploadFailureAction::Kind::TakenOver:
-        if (!settleAwaitedRefusal(task.sessionId))
-            handleHeartbeatTakenOver(task.sessionId, action.statusCode.value_or(409));
+        settleHeartbeatNotFound(task.sessionId, action.statusCode.value_or(409), m_passPartition);
         m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
         break;
     case UploadFailureAction::Kind::AlreadyHeld:
         // The service answered; whether it holds the session is known only once it has taken
         // something of it.
         m_deps.retry.registerSuccess();
-        m_startsPerhapsDelivered.insert(task.sessionId);
-        settleRefusedStart(task, action.statusCode.value_or(409));
+        settleRefusedStart(task, action.statusCode.value_or(409), true);
         m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
         break;
     case UploadFailureAction::Kind::Drop:
         zuvError(lcUpload).noquote()
             << "Task" << id << "type=" + type << "permanent client error; dropping.";
         if (task.type == UploadTaskType::StartSession)
-            settleRefusedStart(task, action.statusCode.value_or(422));
+            settleRefusedStart(task, action.statusCode.value_or(422), false);
         else if (task.type == UploadTaskType::Heartbeat)
-            handleFinalHeartbeatRefused(task.sessionId, action.statusCode.value_or(422));
+            settleRefusedHeartbeat(task.sessionId, action.statusCode.value_or(422), true, true,
+                                   m_passPartition);
         if (action.deleteFile && task.filePath)
             QFile::remove(*task.filePath);
         m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
@@ -283,11 +282,15 @@ void UploadService::handleRetriedTask(const UploadTask &task, const UploadFailur
     // it is as old as a stranded capture may get.
     if (action.isRefusalTheServiceRepeats()) {
         const int refusals = task.refusalCount + 1;
-        if (refusals > RetryManager::maximumRetries)
+        if (refusals > RetryManager::maximumRetries) {
             giveUpTask(task, action);
-        else
-            m_deps.store.markUploadTaskRefused(task.id, attempt, refusals, nextAttempt,
-                                               m_passPartition);
+            return;
+        }
+        if (task.type == UploadTaskType::Heartbeat)
+            settleRefusedHeartbeat(task.sessionId, *action.statusCode, false, true,
+                                   m_passPartition);
+        m_deps.store.markUploadTaskRefused(task.id, attempt, refusals, nextAttempt,
+                                           m_passPartition);
     } else if (m_deps.clock.now() - task.createdAt > captureExpirySeconds) {
         zuvError(lcUpload).noquote()
             << "Task" << id << "type=" + type
@@ -308,9 +311,9 @@ void UploadService::giveUpTask(const UploadTask &task, const UploadFailureAction
                                         .arg(action.statusCode ? QString::number(*action.statusCode)
                                                                : QStringLiteral("none"));
     if (task.type == UploadTaskType::StartSession && action.isRefusalTheServiceRepeats())
-        settleRefusedStart(task, *action.statusCode);
+        settleRefusedStart(task, *action.statusCode, false);
     else if (task.type == UploadTaskType::Heartbeat && action.isRefusalTheServiceRepeats())
-        handleFinalHeartbeatRefused(task.sessionId, *action.statusCode);
+        settleRefusedHeartbeat(task.sessionId, *action.statusCode, true, true, m_passPartition);
     m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "foundation/Timestamp.h"
+#include "store/SessionStanding.h"
 #include "store/UploadTask.h"
 #include "tracking/model/UploadQueue.h"
 
 #include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -43,14 +43,19 @@ struct UploadFailureAction;
 // employee's token. A taken-over session's capture files without a task are removed with its
 // tasks.
 //
+// Every answer about a session moves its standing (SessionStanding), which the store keeps from
+// before the session's start is first sent: a kill, a power cut or a Stop in between loses none
+// of it, and a later launch reads it under the session's own partition. The standings read in
+// this run are kept in memory too; every change is written through.
+//
 // A start refused for good is announced (NotificationHub::sessionStartRefused) before the
 // session's rows are removed, so that the engine ends or forgets the session first. Only a
-// session the service never took is refused: one it answered with a success (kept with the
-// running row, so a later launch knows it too) only loses the start sent again. Where an answer
-// of the start was lost or said 409, the service may hold the session or not; the answer to its
-// next heartbeat decides, a 404 or 409 then meaning the refusal, not a takeover. A final
-// heartbeat refused for good is announced too (sessionEndRefused): the session stays open at the
-// service without its last minutes.
+// session the service never took is refused: one it answered with a success only loses the start
+// sent again. Where a start may have reached the service unanswered, or was answered 409, a
+// refusal of the start waits for the answer to a heartbeat of the session: accepted, the session
+// goes on; a 404 or 409, or a refusal for good, makes the refusal, announced with the start's
+// status, never a takeover. A final heartbeat refused for good is announced once
+// (sessionEndRefused): the session stays open at the service without its last minutes.
 //
 // Lives on the main thread; its asynchronous operations are coroutines, and a pass runs one task
 // at a time. A pass starts at once when the service starts, 30 s after the previous one ended,
@@ -109,8 +114,8 @@ public:
                                           const std::optional<int> &openSegmentNumber);
 
     bool isProcessing() const { return m_isProcessing; }
-    QSet<QUuid> takenOverSessions() const { return m_takenOverSessions; }
-    QSet<QUuid> refusedSessions() const { return m_refusedSessions; }
+    // Under the current partition.
+    SessionStanding sessionStanding(const QUuid &sessionId);
     // The benchmark lifts the per-pass limit; nothing else changes it.
     void setTasksPerPass(int limit) { m_tasksPerPass = limit; }
 
@@ -140,23 +145,44 @@ private:
     QCoro::Task<> uploadScreenshot(const UploadTask &task);
     QCoro::Task<QByteArray> postJson(const char *path, const QByteArray &body);
 
-    // Takeover, refusal and the server's today total.
-    bool handleHeartbeatTakenOver(const QUuid &sessionId, int statusCode);
+    // The session's standing with the service; a record left in Sending by a process that ended
+    // is one whose start's answer was lost.
+    SessionStanding standingOf(const QUuid &sessionId, const QString &partition);
+    // Written through, when it changed.
+    void keepStanding(const SessionStanding &standing);
+    // A start task goes out: its standing says so durably first.
+    void markInProgress(const UploadTask &task);
+    // The server took the task; a start or heartbeat moves its session's standing in the same
+    // write.
+    void completeSentTask(const UploadTask &task);
+    // A start attempt ended without a success; a refusal is settled after.
+    void noteStartNotAccepted(const UploadTask &task, const std::exception_ptr &error,
+                              const UploadFailureAction &action);
+    // A start refused for good or answered 409: only the start goes when the service has taken
+    // the session, the next heartbeat decides when a start may have reached it unanswered, and
+    // otherwise the session is refused.
+    void settleRefusedStart(const UploadTask &task, int statusCode, bool conflict);
+    // A heartbeat of the session answered 404 or 409: the refusal awaiting a verdict, or else
+    // another device holds the session.
+    void settleHeartbeatNotFound(const QUuid &sessionId, int statusCode, const QString &partition);
+    // A heartbeat refused with an answer the service repeats.
+    void settleRefusedHeartbeat(const QUuid &sessionId, int statusCode, bool forGood,
+                                bool finalHeartbeat, const QString &partition);
+    // Announces what a transition made: a refusal, an end refused.
+    void announceChange(const SessionStanding &before, const SessionStanding &after,
+                        int statusCode);
+    void handleHeartbeatTakenOver(const SessionStanding &standing, int statusCode);
     // The session's start was refused for good: the engine is told, then everything of the
-    // session still queued or on disk goes.
-    void handleSessionStartRefused(const QUuid &sessionId, int statusCode);
-    // A start answered with a refusal or a 409: only the start goes when the service has taken
-    // the session, the next heartbeat decides when an answer of the start was lost, and otherwise
-    // the session is refused.
-    void settleRefusedStart(const UploadTask &task, int statusCode);
-    // A heartbeat of the session answered 404 or 409: true when that settles a refusal of its
-    // start, which is then announced instead of a takeover.
-    bool settleAwaitedRefusal(const QUuid &sessionId);
-    void handleFinalHeartbeatRefused(const QUuid &sessionId, int statusCode);
-    // A success to a start (0 s) or a heartbeat telling these seconds.
-    void noteSessionHeard(const QUuid &sessionId, qint64 seconds, const QString &partition);
-    std::optional<qint64> heardSeconds(const QUuid &sessionId) const;
-    void discardUploadsOfRefusedSession(const QUuid &sessionId);
+    // session still queued or on disk under its partition goes.
+    void handleSessionStartRefused(const SessionStanding &standing);
+    void discardUploadsOfRefusedSession(const SessionStanding &standing);
+    void removeUnqueuedCaptures(const SessionStanding &standing);
+    // The live heartbeat's answer, other than a success.
+    void handleLiveHeartbeatFailure(const QUuid &sessionId, const std::exception_ptr &error,
+                                    const QString &partition);
+
+    // An empty answer reads; one that is not a JSON object is logged.
+    static bool isReadableAnswer(const QByteArray &responseBody, const QString &source);
     // Only while the partition the request was made for is still the current one: another
     // employee's figure must never show as this one's. The answer to a session's start or live
     // heartbeat names that session and how much of it the service holds.
@@ -164,7 +190,6 @@ private:
                                        const QString &partition,
                                        const QUuid &countedSessionId = QUuid(),
                                        qint64 countedSeconds = 0);
-    void removeUnqueuedCaptures(const QUuid &sessionId);
 
     // Enqueueing and the orphan sweep.
     UploadTask newTask(UploadTaskType type, const QUuid &sessionId, int priority) const;
@@ -189,19 +214,7 @@ private:
     bool m_isProcessing = false;
     bool m_lastPassFoundNothing = false;
     int m_tasksPerPass = defaultTasksPerPass;
-    QSet<QUuid> m_takenOverSessions;
-    // Sessions whose start the service refused in this run; a later launch finds nothing of
-    // them left to send.
-    QSet<QUuid> m_refusedSessions;
-    // What the service has taken of each session in this run: the most tracked seconds a
-    // heartbeat it accepted told (0 after its start only).
-    QHash<QUuid, qint64> m_heardSeconds;
-    // Sessions a start of which may have reached the service without its answer reaching here
-    // (the running row keeps it for a later launch), or was answered 409.
-    QSet<QUuid> m_startsPerhapsDelivered;
-    // Refused starts whose session the service may hold after all, with the start's status.
-    QHash<QUuid, int> m_refusalsAwaitingHeartbeat;
-    QSet<QUuid> m_endRefusedSessions;
+    QHash<QUuid, SessionStanding> m_standings;
     // The partition of the pass under way: its tasks were taken from it, and their outcomes are
     // written to it even when a sign-out has changed the current one meanwhile.
     QString m_passPartition;

@@ -79,7 +79,7 @@ QCoro::Task<> UploadService::enqueueScreenshotsForSession(QUuid sessionId, QStri
 {
     const QString domain = domainKey.isEmpty() ? m_deps.domainKey() : domainKey;
     const QStringList files = screenshotFiles(sessionId, domain);
-    if (m_refusedSessions.contains(sessionId)) {
+    if (standingOf(sessionId, domain).stage() == SessionStanding::Stage::Refused) {
         // Taken after the service refused the session: nobody will ever receive them.
         for (const QString &path : files)
             QFile::remove(path);

@@ -1,5 +1,4 @@
-// The senders of the upload service: one per task type, the live heartbeat, and the handling of
-// a session taken over by another device or refused by the service.
+// The senders of the upload service: one per task type, and the live heartbeat.
 
 #include "upload/UploadService.h"
 
@@ -72,18 +71,18 @@ QList<int> acceptedPositions(const QByteArray &body)
     return positions;
 }
 
-// The tracked seconds a heartbeat body tells, exactly as they went out.
-qint64 toldTotalSeconds(const QByteArray &heartbeatBody)
+// How much of the session the service's figures hold, where it is known.
+std::optional<qint64> secondsTheServiceCounts(const SessionStanding &standing)
 {
-    return QJsonDocument::fromJson(heartbeatBody)
-        .object()
-        .value(QStringLiteral("total_seconds"))
-        .toInteger();
-}
-
-QString describe(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
+    switch (standing.stage()) {
+    case SessionStanding::Stage::Unsent:
+    case SessionStanding::Stage::Sending:
+        return 0;
+    case SessionStanding::Stage::Heard:
+        return standing.heardSeconds();
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -104,10 +103,14 @@ QCoro::Task<> UploadService::uploadStartSession(const UploadTask &task)
     const QByteArray response = co_await postJson(StartSessionPayload::path, *task.jsonPayload);
     // A start tells no tracked time: the total holds none of the session yet, unless it is one
     // sent again for a session the service has heard before (a resume), whose total holds that.
-    const qint64 heard = heardSeconds(task.sessionId).value_or(0);
-    noteSessionHeard(task.sessionId, heard, m_passPartition);
-    postServerTodayTotalIfPresent(response, QStringLiteral("start-session"), m_passPartition,
-                                  task.sessionId, heard);
+    // Where an earlier start may have reached the service unanswered, how much of the session
+    // the total holds is not known; the answer to its next heartbeat will say.
+    const QString source = QStringLiteral("start-session");
+    const SessionStanding standing = standingOf(task.sessionId, m_passPartition);
+    if (const std::optional<qint64> held = secondsTheServiceCounts(standing))
+        postServerTodayTotalIfPresent(response, source, m_passPartition, task.sessionId, *held);
+    else
+        isReadableAnswer(response, source);
 }
 
 QCoro::Task<> UploadService::uploadQueuedHeartbeat(const UploadTask &task)
@@ -115,7 +118,6 @@ QCoro::Task<> UploadService::uploadQueuedHeartbeat(const UploadTask &task)
     if (!task.jsonPayload)
         throw APIError::decodingFailed();
     const QByteArray response = co_await postJson(HeartbeatPayload::path, *task.jsonPayload);
-    noteSessionHeard(task.sessionId, toldTotalSeconds(*task.jsonPayload), m_passPartition);
     postServerTodayTotalIfPresent(response, QStringLiteral("heartbeat-queued"), m_passPartition);
 }
 
@@ -211,8 +213,9 @@ QCoro::Task<> UploadService::uploadScreenshot(const UploadTask &task)
 
 QCoro::Task<bool> UploadService::uploadHeartbeatNow(Session session)
 {
+    const QString partition = m_deps.domainKey();
     // Unknown to the service for good: its 404 would only read as a takeover.
-    if (m_refusedSessions.contains(session.id)) {
+    if (standingOf(session.id, partition).stage() == SessionStanding::Stage::Refused) {
         zuvInfo(lcUpload).noquote() << "uploadHeartbeatNow: the service refused this session; "
                                        "not sending";
         co_return false;
@@ -228,156 +231,35 @@ QCoro::Task<bool> UploadService::uploadHeartbeatNow(Session session)
                                 m_deps.clock.now(), bodyTimeZone(session));
 
     QPointer<UploadService> self(this);
-    const QString partition = m_deps.domainKey();
+    std::exception_ptr failure;
     try {
         const QByteArray response = co_await postJson(HeartbeatPayload::path, body);
         if (self) {
-            noteSessionHeard(session.id, toldTotalSeconds(body), partition);
+            SessionStanding standing = standingOf(session.id, partition);
+            standing.heartbeatAccepted(HeartbeatPayload::toldTotalSeconds(body));
+            keepStanding(standing);
             postServerTodayTotalIfPresent(response, QStringLiteral("heartbeat-direct"), partition,
-                                          session.id, toldTotalSeconds(body));
+                                          session.id, HeartbeatPayload::toldTotalSeconds(body));
         }
         co_return true;
-    } catch (const APIError &error) {
-        if (!self)
-            co_return false;
-        const bool takenOver = error.kind() == APIError::Kind::ServerError &&
-                               (error.statusCode() == 404 || error.statusCode() == 409);
-        if (takenOver && !settleAwaitedRefusal(session.id))
-            handleHeartbeatTakenOver(session.id, error.statusCode());
-        else
-            zuvError(lcUpload).noquote() << "uploadHeartbeatNow failed:" << describe(error);
-    } catch (const std::exception &error) {
-        zuvError(lcUpload).noquote() << "uploadHeartbeatNow failed:" << describe(error);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (self)
+        handleLiveHeartbeatFailure(session.id, failure, partition);
     co_return false;
 }
 
-bool UploadService::handleHeartbeatTakenOver(const QUuid &sessionId, int statusCode)
+bool UploadService::isReadableAnswer(const QByteArray &responseBody, const QString &source)
 {
-    const bool firstReport = !m_takenOverSessions.contains(sessionId);
-    m_takenOverSessions.insert(sessionId);
-    if (firstReport) {
-        zuvError(lcUpload).noquote()
-            << "Session" << UuidText::format(sessionId)
-            << QStringLiteral("taken over by another device (status %1); stopping local tracking.")
-                   .arg(statusCode);
-        Q_EMIT NotificationHub::instance().sessionTakenOverByOtherDevice(sessionId, statusCode);
-    }
-    const QList<QUuid> open = m_deps.store.pendingUploadTaskIds(
-        sessionId, {UploadTaskType::Heartbeat, UploadTaskType::StartSession});
-    for (const QUuid &id : open)
-        m_deps.store.markUploadTaskCompleted(id);
-    removeUnqueuedCaptures(sessionId);
-    return true;
-}
-
-void UploadService::handleSessionStartRefused(const QUuid &sessionId, int statusCode)
-{
-    const bool firstReport = !m_refusedSessions.contains(sessionId);
-    m_refusedSessions.insert(sessionId);
-    if (firstReport) {
-        zuvError(lcUpload).noquote()
-            << "Session" << UuidText::format(sessionId)
-            << QStringLiteral("was refused by the service (status %1); nothing more of it is sent.")
-                   .arg(statusCode);
-        // Delivered at once, before the session's rows go: killed in between, the next launch
-        // finds the start still queued, to be refused again, never a session left running
-        // without one.
-        Q_EMIT NotificationHub::instance().sessionStartRefused(sessionId, statusCode);
-    }
-    discardUploadsOfRefusedSession(sessionId);
-}
-
-void UploadService::settleRefusedStart(const UploadTask &task, int statusCode)
-{
-    const QString session = UuidText::format(task.sessionId);
-    if (heardSeconds(task.sessionId)) {
-        zuvInfo(lcUpload).noquote()
-            << QStringLiteral("Start of session %1 answered %2, but the service has taken the "
-                              "session already; only this start is dropped.")
-                   .arg(session)
-                   .arg(statusCode);
-        return;
-    }
-    if (m_startsPerhapsDelivered.contains(task.sessionId) ||
-        m_deps.store.sessionStartAnswerLost(task.sessionId, m_passPartition)) {
-        zuvInfo(lcUpload).noquote()
-            << QStringLiteral("Start of session %1 answered %2 while an earlier answer may have "
-                              "been lost; the answer to its next heartbeat decides whether the "
-                              "service holds the session.")
-                   .arg(session)
-                   .arg(statusCode);
-        m_refusalsAwaitingHeartbeat.insert(task.sessionId, statusCode);
-        return;
-    }
-    handleSessionStartRefused(task.sessionId, statusCode);
-}
-
-bool UploadService::settleAwaitedRefusal(const QUuid &sessionId)
-{
-    const auto awaited = m_refusalsAwaitingHeartbeat.constFind(sessionId);
-    if (awaited == m_refusalsAwaitingHeartbeat.constEnd())
-        return false;
-    const int startStatus = *awaited;
-    m_refusalsAwaitingHeartbeat.erase(awaited);
-    handleSessionStartRefused(sessionId, startStatus);
-    return true;
-}
-
-void UploadService::handleFinalHeartbeatRefused(const QUuid &sessionId, int statusCode)
-{
-    // A session never taken has been announced already; its end refusal says nothing new.
-    if (m_refusedSessions.contains(sessionId) || m_refusalsAwaitingHeartbeat.contains(sessionId) ||
-        m_endRefusedSessions.contains(sessionId))
-        return;
-    m_endRefusedSessions.insert(sessionId);
-    zuvError(lcUpload).noquote()
-        << "Session" << UuidText::format(sessionId)
-        << QStringLiteral("ended, but the service refused its end (status %1); its last minutes "
-                          "are not recorded there.")
-               .arg(statusCode);
-    Q_EMIT NotificationHub::instance().sessionEndRefused(sessionId, statusCode);
-}
-
-void UploadService::noteSessionHeard(const QUuid &sessionId, qint64 seconds,
-                                     const QString &partition)
-{
-    const qint64 heard = std::max(seconds, m_heardSeconds.value(sessionId, 0));
-    m_heardSeconds.insert(sessionId, heard);
-    m_deps.store.markSessionHeard(sessionId, heard, partition);
-    if (m_refusalsAwaitingHeartbeat.remove(sessionId) > 0) {
-        zuvInfo(lcUpload).noquote()
-            << "Session" << UuidText::format(sessionId)
-            << "is held by the service after all; it goes on without its refused start.";
-    }
-}
-
-std::optional<qint64> UploadService::heardSeconds(const QUuid &sessionId) const
-{
-    if (const auto known = m_heardSeconds.constFind(sessionId); known != m_heardSeconds.constEnd())
-        return *known;
-    return m_deps.store.sessionHeardSeconds(sessionId, m_passPartition);
-}
-
-void UploadService::discardUploadsOfRefusedSession(const QUuid &sessionId)
-{
-    const QList<QUuid> open = m_deps.store.pendingUploadTaskIds(
-        sessionId,
-        {UploadTaskType::StartSession, UploadTaskType::Heartbeat, UploadTaskType::Screenshot});
-    for (const QUuid &id : open)
-        m_deps.store.markUploadTaskCompleted(id);
-    for (const QString &path : screenshotFiles(sessionId))
-        QFile::remove(path);
-}
-
-void UploadService::removeUnqueuedCaptures(const QUuid &sessionId)
-{
-    // A capture taken after the last queued upload has no task; left behind, the next launch's
-    // sweep would send it for a session another device now owns.
-    for (const QString &path : screenshotFiles(sessionId)) {
-        if (!m_deps.store.hasScreenshotTask(sessionId, path))
-            QFile::remove(path);
-    }
+    if (responseBody.isEmpty() || QJsonDocument::fromJson(responseBody).isObject())
+        return true;
+    // The task counts as delivered (the status said so), but an answer nobody can read points
+    // at a proxy or a server fault worth finding in the log.
+    zuvError(lcUpload).noquote() << "The answer to" << source
+                                 << "could not be read (not a JSON object); "
+                                 << "the upload counts as accepted by its status.";
+    return false;
 }
 
 void UploadService::postServerTodayTotalIfPresent(const QByteArray &responseBody,
@@ -385,14 +267,8 @@ void UploadService::postServerTodayTotalIfPresent(const QByteArray &responseBody
                                                   const QUuid &countedSessionId,
                                                   qint64 countedSeconds)
 {
-    if (!responseBody.isEmpty() && !QJsonDocument::fromJson(responseBody).isObject()) {
-        // The task counts as delivered (the status said so), but an answer nobody can read
-        // points at a proxy or a server fault worth finding in the log.
-        zuvError(lcUpload).noquote()
-            << "The answer to" << source << "could not be read (not a JSON object); "
-            << "the upload counts as accepted by its status.";
+    if (!isReadableAnswer(responseBody, source))
         return;
-    }
     const auto total = TrackingEndpointResponse::serverTodayTotal(responseBody);
     if (!total)
         return;

@@ -106,7 +106,8 @@ void TestSQLiteStore::newFileHasTablesIndexesAndWal()
     QVERIFY(fixture.store->isOpen());
     RawDatabase raw(fixture.path());
     QCOMPARE(raw.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
-             QStringList({"activity_segments", "session_history", "sessions", "upload_queue"}));
+             QStringList({"activity_segments", "session_history", "session_standing", "sessions",
+                          "upload_queue"}));
     QCOMPARE(raw.rows("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%' "
                       "ORDER BY name"),
              QStringList({"idx_activity_segments_pending", "idx_session_history_domain",

@@ -322,7 +322,7 @@ void TestUploadService::queuedHeartbeatTakenOverCleansUpOnce()
     QCOMPARE(takeovers.at(0).at(0).value<QUuid>(), session.id);
     QCOMPARE(takeovers.at(0).at(1).toInt(), 409);
     QVERIFY(rig.store->pendingUploadTaskIds(session.id, {UploadTaskType::Heartbeat}).isEmpty());
-    QVERIFY(rig.service->takenOverSessions().contains(session.id));
+    QCOMPARE(rig.service->sessionStanding(session.id).stage(), SessionStanding::Stage::TakenOver);
 }
 
 void TestUploadService::liveHeartbeatTakeoverIsAnnouncedOncePerSession()
@@ -740,7 +740,7 @@ void TestUploadService::takenOverSessionLeavesNoUnqueuedCapture()
 
     QVERIFY(m_standIn.markSessionTakenOver(session.id));
     QVERIFY(!QCoro::waitFor(rig.service->uploadHeartbeatNow(session)));
-    QVERIFY(rig.service->takenOverSessions().contains(session.id));
+    QCOMPARE(rig.service->sessionStanding(session.id).stage(), SessionStanding::Stage::TakenOver);
     QVERIFY(!QFileInfo::exists(last));
     QVERIFY(QFileInfo::exists(queued));
     QVERIFY(QFileInfo::exists(othersCapture));
