@@ -6,6 +6,7 @@
 #include "foundation/NotificationHub.h"
 #include "foundation/UuidText.h"
 #include "store/DeviceIdProvider.h"
+#include "store/SqliteConnection.h"
 #include "tracking/engine/EngineFixture.h"
 #include "tracking/engine/SegmentClockService.h"
 #include "upload/RetryManager.h"
@@ -13,9 +14,12 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -77,6 +81,37 @@ QJsonObject heldSession(const QJsonArray &sessions, const QUuid &sessionId)
     return {};
 }
 
+// What befalls a session between its start and the service's answer.
+enum Twist
+{
+    // Stopped while the start sent again at Resume is refused, before it is given up.
+    StoppedBeforeTheStartSettles = 1,
+    // Resumed offline, stopped, and relaunched online the next day.
+    OfflineUntilRelaunch = 2,
+    // The run is killed while its start is on its way; the service took the start.
+    KilledWhileTheStartIsOnItsWay = 4,
+    // The running row was left by a version that kept no standing of its sessions.
+    LeftByAnOlderVersion = 8,
+    // The service answers the session's heartbeats 422.
+    HeartbeatsRefused = 16,
+};
+
+// The database as a version that kept no standing left it, opened again by this one.
+bool forgetTheStandings(EngineFixture &engine)
+{
+    const QString path = engine.store->databasePath();
+    engine.store.reset();
+    {
+        int resultCode = 0;
+        const SqliteConnection raw = SqliteConnection::open(path, &resultCode);
+        if (raw.execute("DROP TABLE session_standing;") != 0)
+            return false;
+    }
+    engine.store = std::make_unique<SQLiteStore>(
+        path, [&engine] { return engine.domainStorage.partitionKey(); }, engine.clock);
+    return engine.store->isOpen();
+}
+
 int indexOfFirst(const QList<StandInReceivedRequest> &requests, const QString &pathEnd)
 {
     for (qsizetype i = 0; i < requests.size(); ++i) {
@@ -107,8 +142,34 @@ private Q_SLOTS:
     void aSessionTheServiceTookIsNeverRefused();
 
 private:
+    // Another process takes the engine's queued start and is killed while it is on its way; the
+    // service acts on it.
+    bool sendTheStartAndKillTheSender(EngineFixture &engine, const QString &accessToken);
+
     StandInService m_standIn;
 };
+
+bool TestEngineUploadEndToEnd::sendTheStartAndKillTheSender(EngineFixture &engine,
+                                                            const QString &accessToken)
+{
+    // Acted on at once, its answer a byte a second.
+    if (!m_standIn.setTrickledResponse(QStringLiteral("POST"), startPath, 1000))
+        return false;
+    qputenv("ZUV_EXTRA_CA_CERTIFICATES", m_standIn.caCertificatePath().toUtf8());
+    QProcess sender;
+    sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sender.start(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/zuv_upload_pass_child"),
+        {engine.store->databasePath(), QDir(engine.dataFolder).filePath(QStringLiteral("captures")),
+         m_standIn.baseUrl().toString(), accessToken, engine.domainStorage.partitionKey()});
+    const QUuid sessionId = engine.manager().currentSession()->id;
+    if (!sender.waitForStarted() ||
+        !QTest::qWaitFor([&] { return !heldSession(m_standIn.sessions(), sessionId).isEmpty(); },
+                         15000))
+        return false;
+    ::kill(static_cast<pid_t>(sender.processId()), SIGKILL);
+    return sender.waitForFinished() && m_standIn.clearResponses();
+}
 
 void TestEngineUploadEndToEnd::trackedSessionArrivesWhole()
 {
@@ -368,24 +429,42 @@ void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused_data()
     QTest::addColumn<bool>("firstAnswerLost");
     QTest::addColumn<int>("laterStartStatus");
     QTest::addColumn<bool>("serviceHolds");
-    QTest::newRow("resumed, the start sent again answered 422") << true << false << 422 << true;
-    QTest::newRow("resumed, the start sent again accepted") << true << false << 200 << true;
-    QTest::newRow("first answer lost, the retry answered 422") << false << true << 422 << true;
-    QTest::newRow("first answer lost, killed, resumed, 422") << true << true << 422 << true;
-    QTest::newRow("409 to a start the service does not hold") << false << false << 409 << false;
+    QTest::addColumn<int>("twist");
+    QTest::newRow("resumed, the start sent again answered 422")
+        << true << false << 422 << true << 0;
+    QTest::newRow("resumed, the start sent again accepted") << true << false << 200 << true << 0;
+    QTest::newRow("first answer lost, the retry answered 422") << false << true << 422 << true << 0;
+    QTest::newRow("first answer lost, killed, resumed, 422") << true << true << 422 << true << 0;
+    QTest::newRow("409 to a start the service does not hold")
+        << false << false << 409 << false << 0;
+    QTest::newRow("resumed, stopped while the start sent again is refused, 400 each time")
+        << true << false << 400 << true << int(StoppedBeforeTheStartSettles);
+    QTest::newRow("resumed offline, stopped, relaunched online the next day, 422")
+        << true << false << 422 << true << int(OfflineUntilRelaunch);
+    QTest::newRow("killed while the start is on its way, 422")
+        << true << false << 422 << true << int(KilledWhileTheStartIsOnItsWay);
+    QTest::newRow("a running row left by an older version, 422")
+        << true << false << 422 << true << int(LeftByAnOlderVersion);
+    QTest::newRow("409 to a start the service does not hold, heartbeats answered 422")
+        << false << false << 409 << false << int(HeartbeatsRefused);
 }
 
 // A start answered with a refusal or a 409 after the service took the session (its live
-// heartbeat before a kill and a Resume, or a first start whose answer was lost) drops only that
-// start: the session goes on and ends at the service. Where the service holds nothing, the
-// heartbeat's 404 ends it as the refusal it was, never as a takeover. The day's clock counts
-// the resumed session once.
+// heartbeat before a kill and a Resume, or a first start whose answer was lost or whose process
+// was killed while it was on its way) drops only that start: the session goes on and ends at the
+// service, also when it is stopped before the start is settled. Where the service holds nothing,
+// the heartbeat's 404, or its refusal, ends it as the refusal it was, never as a takeover. The
+// day's clock counts the resumed session once.
 void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused()
 {
     QFETCH(bool, resumed);
     QFETCH(bool, firstAnswerLost);
     QFETCH(int, laterStartStatus);
     QFETCH(bool, serviceHolds);
+    QFETCH(int, twist);
+    const bool offline = twist & OfflineUntilRelaunch;
+    const bool stoppedEarly = offline || (twist & StoppedBeforeTheStartSettles);
+    const bool killedInFlight = twist & KilledWhileTheStartIsOnItsWay;
     QVERIFY(m_standIn.reset()); // the day's total counts every session the service holds
     UploadTestRig rig(m_standIn);
     const auto tokens = signInToStandIn(m_standIn);
@@ -422,10 +501,16 @@ void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused()
                                          StandInService::UntilCleared));
     else if (!resumed)
         QVERIFY(answerStartsWith(laterStartStatus));
+    // The run to be killed sends nothing itself: its queue is held back as after an outage.
+    for (int failure = 0; killedInFlight && failure < RetryManager::failuresBeforeCircuitOpens;
+         ++failure)
+        rig.retry.registerFailure(503);
 
     SessionManager *manager = &engine.createManager();
     manager->startTracking(RemoteProject{QStringLiteral("101"), QStringLiteral("Payroll")});
     const QUuid sessionId = manager->currentSession()->id;
+    if (killedInFlight)
+        QVERIFY(sendTheStartAndKillTheSender(engine, tokens->accessToken));
     QVERIFY(m_standIn.waitForRequests(QStringLiteral("POST"), startPath, 1));
     QTRY_VERIFY(!upload->isProcessing());
     const auto runUntil = [&](double secondsAfterStart) {
@@ -438,6 +523,14 @@ void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused()
         runUntil(secondsAfterStart);
         engine.captureService->tickNow();
     };
+    const auto relaunchUploads = [&] {
+        upload = std::make_unique<UploadService>(uploadDependencies(engine, rig, deviceIds));
+        engine.managerUploadQueue = upload.get();
+        rig.retry.registerSuccess();
+        upload->start();
+        upload->stop();
+        QTRY_VERIFY(!upload->isProcessing());
+    };
 
     if (firstAnswerLost && !resumed) {
         // The retry, once the lost answer's reschedule is due, is refused.
@@ -446,7 +539,7 @@ void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused()
         QCoro::waitFor(upload->processQueue());
     }
     // Heard by a live heartbeat before the kill, unless the start's answer was lost.
-    const bool heardBeforeKill = resumed && !firstAnswerLost;
+    const bool heardBeforeKill = resumed && !firstAnswerLost && !killedInFlight;
     if (heardBeforeKill) {
         captureAt(61);
         QVERIFY(m_standIn.waitForRequests(QString(), screenshotsPath, 2));
@@ -456,8 +549,12 @@ void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused()
         runUntil(120);
         // Killed: the next launch knows only what the database holds.
         engine.destroyManager();
-        upload = std::make_unique<UploadService>(uploadDependencies(engine, rig, deviceIds));
-        engine.managerUploadQueue = upload.get();
+        if (twist & LeftByAnOlderVersion) {
+            upload.reset();
+            QVERIFY(forgetTheStandings(engine));
+        }
+        QVERIFY(answerStartsWith(laterStartStatus));
+        relaunchUploads();
         setClock(300);
         manager = &engine.createManager();
         QVERIFY(manager->hasInterruptedSession());
@@ -470,41 +567,75 @@ void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused()
                                               .toInteger();
         config.todayDate = start.toDateTime().toUTC().date().toString(Qt::ISODate);
         manager->applyConfig(config);
-        QVERIFY(answerStartsWith(laterStartStatus));
+        if (offline)
+            QVERIFY(m_standIn.dropNextConnection(QStringLiteral("POST"), startPath,
+                                                 StandInService::UntilCleared));
         manager->resumeInterruptedSession();
         QTRY_VERIFY(!upload->isProcessing());
         QCoro::waitFor(upload->processQueue());
         // Whatever answered last, the session counts once: as far as the service heard it in
-        // the figure, the rest on top.
+        // the figure, the rest on top. A version that kept no standing left no such count.
         QVERIFY(manager->isTracking());
         const double tracked = manager->currentSession()->totalSeconds(engine.clock.now());
-        QCOMPARE(manager->todayTotalSeconds(), 3600.0 + tracked);
+        if (!(twist & LeftByAnOlderVersion))
+            QCOMPARE(manager->todayTotalSeconds(), 3600.0 + tracked);
     }
     // Nothing is said or ended before the service's answer to a heartbeat.
     QVERIFY(manager->isTracking());
     QCOMPARE(refusals.count(), 0);
 
-    // The next live heartbeat decides; the captures go once it was accepted.
-    captureAt(400);
-    if (!serviceHolds) {
-        QTRY_COMPARE(refusals.count(), 1);
-        QCOMPARE(refusals.at(0).at(1).toInt(), laterStartStatus);
-        QVERIFY(!manager->isTracking());
-        QCOMPARE(takeovers.count(), 0);
-        return;
+    if (stoppedEarly) {
+        runUntil(360);
+        manager->stopTracking(std::nullopt);
+        QCoreApplication::processEvents(); // the pass the stop asks for
+        QTRY_VERIFY(!upload->isProcessing());
+        if (offline) {
+            // Quit while offline; relaunched online the next day.
+            engine.destroyManager();
+            QVERIFY(answerStartsWith(laterStartStatus));
+            setClock(86400 + 3600);
+            relaunchUploads();
+        }
+    } else {
+        // The next live heartbeat decides; the captures go once it was accepted.
+        if (twist & HeartbeatsRefused)
+            QVERIFY(m_standIn.setResponse(QStringLiteral("POST"), heartbeatPath, 422, QJsonValue(),
+                                          StandInService::UntilCleared));
+        captureAt(400);
+        if (!serviceHolds) {
+            QTRY_COMPARE(refusals.count(), 1);
+            QCOMPARE(refusals.at(0).at(1).toInt(), laterStartStatus);
+            QVERIFY(!manager->isTracking());
+            QCOMPARE(takeovers.count(), 0);
+            QTRY_VERIFY(!upload->isProcessing());
+            const auto history = engine.store->sessionHistory(start, start.addingSeconds(3600));
+            QCOMPARE(history.size(), 1);
+            QVERIFY(history.constFirst().refused);
+            return;
+        }
+        QVERIFY(m_standIn.waitForRequests(QString(), screenshotsPath, heardBeforeKill ? 4 : 2));
+        QTRY_VERIFY(!upload->isProcessing());
+        manager->stopTracking(std::nullopt);
+        QTRY_VERIFY(!upload->isProcessing());
     }
-    QVERIFY(m_standIn.waitForRequests(QString(), screenshotsPath, heardBeforeKill ? 4 : 2));
-    QTRY_VERIFY(!upload->isProcessing());
-    manager->stopTracking(std::nullopt);
-    QTRY_VERIFY(!upload->isProcessing());
-    QCoro::waitFor(upload->processQueue());
+    // The start sent again is settled (each refusal after its back-off), then the end is sent.
+    for (int pass = 0;
+         pass < 8 && !upload->sessionStanding(sessionId).isSettledAgainst() &&
+         heldSession(m_standIn.sessions(), sessionId).value(QStringLiteral("status")).toString() !=
+             QStringLiteral("completed");
+         ++pass) {
+        setClock(engine.clock.now() - start + RetryManager::maximumOpenSeconds + 1);
+        QCoro::waitFor(upload->processQueue());
+    }
     const QJsonObject held = heldSession(m_standIn.sessions(), sessionId);
     QCOMPARE(held.value(QStringLiteral("status")).toString(), QStringLiteral("completed"));
     const auto history = engine.store->sessionHistory(start, start.addingSeconds(3600));
     QCOMPARE(history.size(), 1);
+    QVERIFY(!history.constFirst().refused);
     QCOMPARE(held.value(QStringLiteral("total_seconds")).toInteger(),
              qint64(history.constFirst().totalSeconds));
-    QCOMPARE(held.value(QStringLiteral("screenshots")).toInt(), heardBeforeKill ? 4 : 2);
+    const int screenshots = (heardBeforeKill ? 2 : 0) + (stoppedEarly ? 0 : 2);
+    QCOMPARE(held.value(QStringLiteral("screenshots")).toInt(), screenshots);
     QCOMPARE(refusals.count() + takeovers.count(), 0);
 }
 
