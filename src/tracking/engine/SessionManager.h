@@ -344,6 +344,11 @@ private:
     void noteServerCountedSession(const QUuid &sessionId, qint64 seconds);
     // The running session's seconds tracked since the moment the server's figure counts it to.
     double runningSecondsNotCountedByServer() const;
+    // The figure adopted last while a session runs, and how much of the session it held, are kept
+    // in the preferences for a Resume after the program ended.
+    void keepServerFigureOfRunningSession();
+    // At a Resume, once the session runs again and the figure in hand is anchored.
+    void adoptKeptServerFigureIfItShowsMore();
     void refreshTodayCompletedSeconds();
     void setTodayTotalSeconds(double value);
     QTimeZone apiTimeZone() const;

@@ -122,14 +122,16 @@ void SessionManager::resumeInterruptedSession()
     m_pausedDueToSystemSleep = false;
     updateCaptureEligibility();
 
-    // The service's figures hold the session as far as it heard it before the program ended;
-    // the rest of what was tracked then is still to be added to them.
+    // A figure fetched since the launch holds the session as far as the service heard it before
+    // the program ended; the rest of what was tracked then is still to be added to it. An older
+    // figure may hold less.
     const std::optional<qint64> heard = m_store.sessionHeardSeconds(session.id);
     if (heard)
         m_serverCountedSession = ServerCountedSession{session.id, static_cast<double>(*heard)};
     const double resumed = currentLocalTotal() - before;
     m_localTotalAtServerAnchor += std::min(resumed, static_cast<double>(heard.value_or(0)));
     recomputeTodayTotalSeconds();
+    adoptKeptServerFigureIfItShowsMore();
 
     writeSessionStart(session);
     m_heartbeat.record(session.id, now);

@@ -7,10 +7,13 @@
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/SettingsStore.h"
+#include "foundation/UuidText.h"
 #include "store/SQLiteStore.h"
 #include "tracking/model/SegmentUtils.h"
 
 #include <QDate>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -21,6 +24,8 @@ namespace {
 // A server day further ahead of the local one than this is not believed: zones differ by at most
 // a day, and one absurd date must not hide every later figure.
 constexpr qint64 maximumServerDaysAhead = 1;
+
+constexpr const char *keptServerFigureKey = "com.wendoka.zuvevivezid.runningSessionServerFigure";
 
 std::optional<QDate> strictDay(const QString &text)
 {
@@ -152,6 +157,7 @@ void SessionManager::applyServerTodayTotal(const ServerTodayTotal &incoming)
     // carried forward on top of it rather than dropped.
     m_localTotalAtServerAnchor = currentLocalTotal() - runningSecondsNotCountedByServer();
     recomputeTodayTotalSeconds();
+    keepServerFigureOfRunningSession();
 }
 
 void SessionManager::noteServerCountedSession(const QUuid &sessionId, qint64 seconds)
@@ -173,6 +179,54 @@ double SessionManager::runningSecondsNotCountedByServer() const
     if (!m_serverCountedSession || m_serverCountedSession->sessionId != m_currentSession->id)
         return tracked;
     return std::clamp(tracked - m_serverCountedSession->seconds, 0.0, tracked);
+}
+
+void SessionManager::keepServerFigureOfRunningSession()
+{
+    // A figure given for another company or employee than the session's holds none of it.
+    if (!m_isTracking || !m_currentSession || !m_serverTodayTotal ||
+        m_sessionDomain.first != m_currentSession->id ||
+        m_sessionDomain.second != m_serverTodayTotalPartition)
+        return;
+    const double tracked =
+        finiteNonNegative(m_currentSession->totalSecondsForReporting(m_clock.now()));
+    const QJsonObject kept{
+        {QStringLiteral("session"), UuidText::format(m_currentSession->id)},
+        {QStringLiteral("totalSeconds"), m_serverTodayTotal->totalSeconds},
+        {QStringLiteral("date"), m_serverTodayTotal->date},
+        {QStringLiteral("heldSeconds"), tracked - runningSecondsNotCountedByServer()}};
+    m_settings.setString(QString::fromLatin1(keptServerFigureKey),
+                         QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact)));
+}
+
+void SessionManager::adoptKeptServerFigureIfItShowsMore()
+{
+    // The figure in hand at a relaunch may be the configuration an earlier run cached before the
+    // service heard the session's last heartbeats, holding less of it than was heard. The kept
+    // figure holds a known part of it; one fetched since holds all that was heard and shows at
+    // least as much: the service's total only grows, so the larger is the later.
+    const std::optional<QString> text = m_settings.string(QString::fromLatin1(keptServerFigureKey));
+    if (!text || !m_isTracking || !m_currentSession)
+        return;
+    const QJsonObject kept = QJsonDocument::fromJson(text->toUtf8()).object();
+    const ServerTodayTotal figure{kept.value(QStringLiteral("totalSeconds")).toInteger(-1),
+                                  kept.value(QStringLiteral("date")).toString()};
+    const std::optional<ServerTodayTotal> inHand = serverTodayTotalOfCurrentEmployee();
+    if (UuidText::parse(kept.value(QStringLiteral("session")).toString()) != m_currentSession->id ||
+        figure.totalSeconds < 0 || figure.date != todayKey() ||
+        (inHand && inHand->date > figure.date))
+        return;
+    const double tracked =
+        finiteNonNegative(m_currentSession->totalSecondsForReporting(m_clock.now()));
+    const double notHeld = std::clamp(
+        tracked - finiteNonNegative(kept.value(QStringLiteral("heldSeconds")).toDouble()), 0.0,
+        tracked);
+    if (static_cast<double>(figure.totalSeconds) + notHeld <= m_todayTotalSeconds)
+        return;
+    m_serverTodayTotal = figure;
+    m_serverTodayTotalPartition = m_domainStorage.partitionKey();
+    m_localTotalAtServerAnchor = currentLocalTotal() - notHeld;
+    recomputeTodayTotalSeconds();
 }
 
 void SessionManager::refreshTodayCompletedSeconds()

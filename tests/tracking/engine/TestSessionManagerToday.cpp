@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationHub.h"
 #include "support/LogCapture.h"
+#include "tracking/engine/TrackingHeartbeat.h"
 
 #include <QTest>
 
@@ -139,6 +140,48 @@ private Q_SLOTS:
         fixture.clock.advance(15.0);
         postServerTotal(batchFigure, QStringLiteral("2025-12-09"));
         QTEST(manager.todayTotalSeconds(), "shownAfterBatch");
+    }
+
+    void aResumedSessionCountsOnceWhicheverFigureTheLaunchHolds_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("launchFigure");
+        QTest::addColumn<double>("shownAfterResume");
+
+        // Cached by the earlier run before the service heard the session.
+        QTest::newRow("cached before the session was heard")
+            << std::optional<qint64>(3600) << 4200.0;
+        QTest::newRow("no figure at the launch") << std::optional<qint64>() << 4200.0;
+        // Fetched after the kill: the heard seconds and ten minutes worked elsewhere meanwhile.
+        QTest::newRow("fetched after the kill") << std::optional<qint64>(4500) << 4800.0;
+    }
+
+    // Killed at 600 s of a session the service had heard to 300 s, resumed at 900 s.
+    void aResumedSessionCountsOnceWhicheverFigureTheLaunchHolds()
+    {
+        QFETCH(std::optional<qint64>, launchFigure);
+        const QString today = QStringLiteral("2025-12-09");
+        EngineFixture fixture;
+        RemoteConfig config = utcConfig();
+        config.todayTotalSeconds = 3600;
+        config.todayDate = today;
+        fixture.createManager().applyConfig(config);
+        fixture.manager().startTracking(payroll);
+        const QUuid sessionId = fixture.manager().currentSession()->id;
+        fixture.clock.advance(305.0);
+        SessionStanding heard =
+            SessionStanding::unsent(sessionId, fixture.domainStorage.partitionKey());
+        heard.heartbeatAccepted(300);
+        fixture.store->saveSessionStanding(heard);
+        postServerTotal(3900, today, sessionId, 300);
+        TrackingHeartbeat(fixture.settings).record(sessionId, fixture.at(600.0));
+        fixture.destroyManager();
+
+        fixture.clock.set(fixture.at(900.0));
+        config.todayTotalSeconds = launchFigure;
+        config.todayDate = launchFigure ? std::optional(today) : std::nullopt;
+        fixture.createManager().applyConfig(config);
+        fixture.manager().resumeInterruptedSession();
+        QTEST(fixture.manager().todayTotalSeconds(), "shownAfterResume");
     }
 
     // Two people taking turns at one computer: the colleague's total holds nothing of the first
