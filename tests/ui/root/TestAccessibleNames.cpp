@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_RootPlugin)
@@ -169,24 +170,31 @@ private:
         return chain;
     }
 
-    // The tree as a separate client reads it; the event loop runs meanwhile, so the application
-    // answers the client's questions.
-    // Given a name, the client presses that object instead, and reads nothing.
-    static QList<Accessible> readTree(const QString &pressed = {})
+    // What a separate client prints of the tree, or nothing where it failed; the event loop runs
+    // meanwhile, so the application answers the client's questions. Given a name, the client
+    // presses that object instead (or, given "focus" too, asks for its focus), and reads nothing.
+    static std::optional<QString> askClient(const QStringList &request = {})
     {
         QProcess client;
         client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QSignalSpy finished(&client, &QProcess::finished);
         client.start(QStringLiteral(ZUV_SYSTEM_PYTHON),
-                     {QStringLiteral(ZUV_TREE_CLIENT),
-                      QString::number(QCoreApplication::applicationPid()), pressed});
+                     QStringList{QStringLiteral(ZUV_TREE_CLIENT),
+                                 QString::number(QCoreApplication::applicationPid())} +
+                         request);
         if (!finished.wait(60000) || client.exitCode() != 0) {
             qWarning() << "the accessibility client failed";
-            return {};
+            return std::nullopt;
         }
+        return QString::fromUtf8(client.readAllStandardOutput());
+    }
+
+    // The showing objects as the client reads them (or, given a name, none: it presses that).
+    static QList<Accessible> readTree(const QString &pressed = {})
+    {
         QList<Accessible> found;
         const QStringList lines =
-            QString::fromUtf8(client.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            askClient({pressed}).value_or(QString()).split(u'\n', Qt::SkipEmptyParts);
         for (const QString &line : lines) {
             const QStringList fields = line.split(u'\t');
             found.append({fields.value(0), fields.value(1), fields.value(2), fields.value(3),
@@ -390,12 +398,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("readable"); // the typed text may be read
+        QTest::addColumn<bool>("grabbed");  // focused by the screen reader, not the program
         QTest::newRow("password") << u"passwordField"_qs << false << u"wrongpass"_qs
-                                  << u"password text"_qs << u"Password"_qs << false;
+                                  << u"password text"_qs << u"Password"_qs << false << false;
         QTest::newRow("password, shown") << u"passwordField"_qs << true << u"wrongpass"_qs
-                                         << u"text"_qs << u"Password"_qs << true;
+                                         << u"text"_qs << u"Password"_qs << true << false;
         QTest::newRow("e-mail") << u"emailField"_qs << false << u"anna@example.com"_qs << u"text"_qs
-                                << u"Email"_qs << true;
+                                << u"Email"_qs << true << false;
+        QTest::newRow("password, focused by grab_focus")
+            << u"passwordField"_qs << false << u"wrongpass"_qs << u"password text"_qs
+            << u"Password"_qs << false << true;
     }
 
     void typedTextIsReadAsShown()
@@ -406,6 +418,7 @@ private Q_SLOTS:
         QFETCH(QString, role);
         QFETCH(QString, name);
         QFETCH(bool, readable);
+        QFETCH(bool, grabbed);
         SignInScene scene;
         const auto view = showRoot(scene.model);
         QVERIFY(view);
@@ -418,7 +431,11 @@ private Q_SLOTS:
 
         view->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
-        input->forceActiveFocus();
+        if (grabbed)
+            QVERIFY(askClient({name, u"focus"_qs}));
+        else
+            input->forceActiveFocus();
+        QTRY_VERIFY(input->hasActiveFocus());
         for (const QChar key : typed)
             QTest::keyClick(view.get(), key.toLatin1());
         // Keys may pass through the accessibility registry on their way.
