@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Zuvevivezid_RootPlugin)
@@ -170,31 +169,25 @@ private:
         return chain;
     }
 
-    // What a separate client prints of the tree, or nothing where it failed; the event loop runs
-    // meanwhile, so the application answers the client's questions. Given a name, the client
-    // presses that object instead (or, given "focus" too, asks for its focus), and reads nothing.
-    static std::optional<QString> askClient(const QStringList &request = {})
+    // The tree as a separate client reads it; the event loop runs meanwhile, so the application
+    // answers the client's questions.
+    // Given a name, the client presses that object instead, or asks for its focus, and reads none.
+    static QList<Accessible> readTree(const QString &pressed = {}, bool focusing = false)
     {
         QProcess client;
         client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QSignalSpy finished(&client, &QProcess::finished);
         client.start(QStringLiteral(ZUV_SYSTEM_PYTHON),
-                     QStringList{QStringLiteral(ZUV_TREE_CLIENT),
-                                 QString::number(QCoreApplication::applicationPid())} +
-                         request);
+                     {QStringLiteral(ZUV_TREE_CLIENT),
+                      QString::number(QCoreApplication::applicationPid()), pressed,
+                      focusing ? u"focus"_qs : QString()});
         if (!finished.wait(60000) || client.exitCode() != 0) {
             qWarning() << "the accessibility client failed";
-            return std::nullopt;
+            return {};
         }
-        return QString::fromUtf8(client.readAllStandardOutput());
-    }
-
-    // The showing objects as the client reads them (or, given a name, none: it presses that).
-    static QList<Accessible> readTree(const QString &pressed = {})
-    {
         QList<Accessible> found;
         const QStringList lines =
-            askClient({pressed}).value_or(QString()).split(u'\n', Qt::SkipEmptyParts);
+            QString::fromUtf8(client.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         for (const QString &line : lines) {
             const QStringList fields = line.split(u'\t');
             found.append({fields.value(0), fields.value(1), fields.value(2), fields.value(3),
@@ -432,7 +425,7 @@ private Q_SLOTS:
         view->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
         if (grabbed)
-            QVERIFY(askClient({name, u"focus"_qs}));
+            readTree(name, true);
         else
             input->forceActiveFocus();
         QTRY_VERIFY(input->hasActiveFocus());

@@ -61,8 +61,8 @@ def text_of(node):
 
 def main():
     pressed = sys.argv[2] if len(sys.argv) >= 3 else ""
-    focusing = len(sys.argv) == 4 and sys.argv[3] == "focus"
-    if len(sys.argv) not in (2, 3) and not focusing:
+    focusing = sys.argv[3:] == ["focus"]
+    if len(sys.argv) not in (2, 3, 4):
         print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
         return 2
     application = application_of(int(sys.argv[1]))
