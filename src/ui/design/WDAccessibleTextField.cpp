@@ -71,6 +71,8 @@ void *WDAccessibleTextField::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::TextInterface)
         return static_cast<QAccessibleTextInterface *>(this);
+    if (type == QAccessible::ActionInterface)
+        return static_cast<QAccessibleActionInterface *>(this);
     return WDAccessibleItem::interface_cast(type);
 }
 
@@ -152,4 +154,16 @@ QString WDAccessibleTextField::attributes(int, int *startOffset, int *endOffset)
     *startOffset = 0;
     *endOffset = characterCount();
     return {};
+}
+
+QStringList WDAccessibleTextField::actionNames() const
+{
+    return {setFocusAction()};
+}
+
+void WDAccessibleTextField::doAction(const QString &actionName)
+{
+    QQuickItem *const field = item();
+    if (actionName == setFocusAction() && field->isEnabled())
+        field->forceActiveFocus(Qt::OtherFocusReason);
 }

@@ -6,8 +6,11 @@
 // what the field shows, never more. Qt Quick's own reading of a field in this Qt version hands
 // out the typed text of a password field while the field shows mask characters, and withholds
 // the field's name. This one reads the shown text (the mask, in a field that hides what is
-// typed) and names the field by its QML Accessible.name, or else by its placeholder.
-class WDAccessibleTextField : public WDAccessibleItem, public QAccessibleTextInterface
+// typed) and names the field by its QML Accessible.name, or else by its placeholder. Its one
+// action gives the field the focus, as a screen reader's "focus" (AT-SPI's grab_focus) asks.
+class WDAccessibleTextField : public WDAccessibleItem,
+                              public QAccessibleTextInterface,
+                              public QAccessibleActionInterface
 {
 public:
     explicit WDAccessibleTextField(QQuickItem *field);
@@ -34,6 +37,10 @@ public:
     int offsetAtPoint(const QPoint &point) const override;
     void scrollToSubstring(int, int) override {}
     QString attributes(int, int *startOffset, int *endOffset) const override;
+
+    QStringList actionNames() const override;
+    void doAction(const QString &actionName) override;
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
     QString shownText() const;

@@ -18,14 +18,18 @@ void WindowFit::setWindow(QWindow *window)
 {
     if (window == m_window)
         return;
-    if (m_window)
+    if (m_window) {
         m_window->disconnect(this);
+        m_window->removeEventFilter(this);
+    }
     m_window = window;
     m_before.reset();
+    m_shownHeight.reset();
     if (m_window) {
         connect(m_window, &QWindow::screenChanged, this, &WindowFit::followScreen);
         // Shown, it has its frame, which the area must hold too.
-        connect(m_window, &QWindow::visibleChanged, this, &WindowFit::updateHeightLimit);
+        connect(m_window, &QWindow::visibleChanged, this, &WindowFit::windowShownOrHidden);
+        m_window->installEventFilter(this);
     }
     followScreen();
     scheduleFit();
@@ -65,6 +69,11 @@ int WindowFit::topInside(const QRect &frameGeometry, const QRect &area)
     return std::max(area.top(), std::min(frameGeometry.top(), lowest));
 }
 
+bool WindowFit::canMoveWindows()
+{
+    return QGuiApplication::platformName() != QLatin1String("wayland");
+}
+
 QRect WindowFit::availableArea() const
 {
     return m_screen ? m_screen->availableGeometry() : QRect();
@@ -84,10 +93,30 @@ void WindowFit::followScreen()
     updateHeightLimit();
 }
 
+void WindowFit::windowShownOrHidden()
+{
+    // Hidden, it is placed anew when shown again.
+    if (!m_window->isVisible())
+        m_shownHeight.reset();
+    updateHeightLimit();
+}
+
+bool WindowFit::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only the window grown here: the popover follows its root, placed by the shell.
+    if (event->type() == QEvent::Expose && watched == m_window && m_window->isExposed() &&
+        m_growsWindow && !m_shownHeight && !canMoveWindows()) {
+        m_shownHeight = m_window->height();
+        updateHeightLimit();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void WindowFit::updateHeightLimit()
 {
     const QMargins frame = m_window ? m_window->frameMargins() : QMargins();
-    const int limit = availableArea().height() - frame.top() - frame.bottom();
+    const int areaLimit = availableArea().height() - frame.top() - frame.bottom();
+    const int limit = m_shownHeight ? std::min(*m_shownHeight, areaLimit) : areaLimit;
     if (limit == m_heightLimit)
         return;
     m_heightLimit = limit;

@@ -13,6 +13,11 @@
 // less the desktop's panels, less the window's own frame). heightLimit is how high the window can
 // be there; the root is never asked to be higher.
 //
+// Where the program cannot move a window it grows (Wayland), the room below the window's top is
+// all there is, and Wayland never tells the program where that top lies: the compositor places
+// the window whole as its first frame shows, so, shown, it is kept no higher than it was then,
+// and its content scrolls.
+//
 // A window that grows (the main window, which the person sizes) is made as high as the root
 // needs while that is more than its usual height and more than it had, moved up where its bottom
 // would leave the area (where the desktop lets a program place its windows), and kept at least
@@ -50,6 +55,9 @@ Q_SIGNALS:
     void growsWindowChanged();
     void heightLimitChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // What the window had before it grew, to return to.
     struct Before
@@ -61,7 +69,9 @@ private:
     // Where a window of this frame geometry's height stands inside the area: as high as it was,
     // or higher where its bottom would leave the area, never above the area's top.
     static int topInside(const QRect &frameGeometry, const QRect &area);
+    static bool canMoveWindows();
     QRect availableArea() const;
+    void windowShownOrHidden();
     // Follows the available area of the screen the window is on.
     void followScreen();
     void updateHeightLimit();
@@ -77,6 +87,8 @@ private:
     int m_usualHeight = 0;
     bool m_growsWindow = false;
     int m_heightLimit = 0;
+    // The height a window that cannot be moved was placed at; none while hidden.
+    std::optional<int> m_shownHeight;
     std::optional<Before> m_before;
     // The geometry the window was last given while grown.
     QRect m_grown;

@@ -171,15 +171,16 @@ private:
 
     // The tree as a separate client reads it; the event loop runs meanwhile, so the application
     // answers the client's questions.
-    // Given a name, the client presses that object instead, and reads nothing.
-    static QList<Accessible> readTree(const QString &pressed = {})
+    // Given a name, the client presses that object instead, or asks for its focus, and reads none.
+    static QList<Accessible> readTree(const QString &pressed = {}, bool focusing = false)
     {
         QProcess client;
         client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QSignalSpy finished(&client, &QProcess::finished);
         client.start(QStringLiteral(ZUV_SYSTEM_PYTHON),
                      {QStringLiteral(ZUV_TREE_CLIENT),
-                      QString::number(QCoreApplication::applicationPid()), pressed});
+                      QString::number(QCoreApplication::applicationPid()), pressed,
+                      focusing ? u"focus"_qs : QString()});
         if (!finished.wait(60000) || client.exitCode() != 0) {
             qWarning() << "the accessibility client failed";
             return {};
@@ -390,12 +391,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("readable"); // the typed text may be read
+        QTest::addColumn<bool>("grabbed");  // focused by the screen reader, not the program
         QTest::newRow("password") << u"passwordField"_qs << false << u"wrongpass"_qs
-                                  << u"password text"_qs << u"Password"_qs << false;
+                                  << u"password text"_qs << u"Password"_qs << false << false;
         QTest::newRow("password, shown") << u"passwordField"_qs << true << u"wrongpass"_qs
-                                         << u"text"_qs << u"Password"_qs << true;
+                                         << u"text"_qs << u"Password"_qs << true << false;
         QTest::newRow("e-mail") << u"emailField"_qs << false << u"anna@example.com"_qs << u"text"_qs
-                                << u"Email"_qs << true;
+                                << u"Email"_qs << true << false;
+        QTest::newRow("password, focused by grab_focus")
+            << u"passwordField"_qs << false << u"wrongpass"_qs << u"password text"_qs
+            << u"Password"_qs << false << true;
     }
 
     void typedTextIsReadAsShown()
@@ -406,6 +411,7 @@ private Q_SLOTS:
         QFETCH(QString, role);
         QFETCH(QString, name);
         QFETCH(bool, readable);
+        QFETCH(bool, grabbed);
         SignInScene scene;
         const auto view = showRoot(scene.model);
         QVERIFY(view);
@@ -418,7 +424,11 @@ private Q_SLOTS:
 
         view->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
-        input->forceActiveFocus();
+        if (grabbed)
+            readTree(name, true);
+        else
+            input->forceActiveFocus();
+        QTRY_VERIFY(input->hasActiveFocus());
         for (const QChar key : typed)
             QTest::keyClick(view.get(), key.toLatin1());
         // Keys may pass through the accessibility registry on their way.

@@ -5,9 +5,10 @@ Reads the live accessibility tree over AT-SPI, as a screen reader does, and prin
 object that is showing: its role, its name, its description, its states among focusable,
 enabled, sensitive, selected and checked (comma-separated) and the text of its text interface,
 separated by tabs. Given a NAME, it runs the
-default action of the showing object of that name instead, as a screen reader's "press" does.
+default action of the showing object of that name instead, as a screen reader's "press" does;
+given "focus" after it, it asks for that object's focus (grab_focus) instead.
 
-    list-focusable-accessibles.py PROCESS_ID [NAME]
+    list-focusable-accessibles.py PROCESS_ID [NAME [focus]]
 """
 
 import sys
@@ -59,8 +60,9 @@ def text_of(node):
 
 
 def main():
-    pressed = sys.argv[2] if len(sys.argv) == 3 else ""
-    if len(sys.argv) not in (2, 3):
+    pressed = sys.argv[2] if len(sys.argv) >= 3 else ""
+    focusing = sys.argv[3:] == ["focus"]
+    if len(sys.argv) not in (2, 3, 4):
         print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
         return 2
     application = application_of(int(sys.argv[1]))
@@ -70,7 +72,8 @@ def main():
     for node in showing_objects(application):
         if pressed:
             if one_line(node.get_name()) == pressed:
-                return 0 if node.do_action(0) else 1
+                done = node.grab_focus() if focusing else node.do_action(0)
+                return 0 if done else 1
             continue
         states = node.get_state_set()
         held = [s for s in REPORTED_STATES if states.contains(getattr(Atspi.StateType, s.upper()))]

@@ -6,6 +6,7 @@
 #include <QQuickView>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
 
 #include <memory>
 
@@ -54,6 +55,13 @@ private:
             QTest::keyClick(m_view.get(), character.toLatin1());
     }
     void press(Qt::Key key) { QTest::keyClick(m_view.get(), key); }
+    // The focused control and its ring (4 px out, with a 1 px edge beyond) lie inside the window.
+    bool focusedIsWhollyInView() const
+    {
+        const QQuickItem *focused = m_view->activeFocusItem();
+        const QRectF ring = focused->mapRectToScene(focused->boundingRect()).adjusted(-5, -5, 5, 5);
+        return QRectF(QPointF(0, 0), m_view->size()).contains(ring);
+    }
     void tabTo(const QString &name)
     {
         for (int step = 0; step < 12 && focusedName() != name; ++step)
@@ -76,7 +84,8 @@ private Q_SLOTS:
         m_view->setSource(QUrl(
             QStringLiteral("qrc:/qt-project.org/imports/Zuvevivezid/SignIn/qml/LoginView.qml")));
         QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_view->resize(340, 600);
+        // As short as the form with no message: a message row pushes its last controls out.
+        m_view->resize(340, 490);
         m_view->show();
         m_view->requestActivate();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -102,19 +111,21 @@ private Q_SLOTS:
     void tabWalksEveryControlInReadingOrder_data()
     {
         QTest::addColumn<bool>("complete");
+        QTest::addColumn<bool>("failed"); // submitted, its message shown above Login
         QTest::addColumn<bool>("cardOpen");
         QTest::addColumn<QStringList>("order");
         const QStringList form{QStringLiteral("emailField"), QStringLiteral("passwordField"),
                                QStringLiteral("passwordEye"), QStringLiteral("forgotPasswordLink")};
+        const QStringList toTheEnd =
+            form + QStringList{QStringLiteral("loginButton"), QStringLiteral("noAccountLink")};
         // A disabled Login is passed over; the open card holds the focus on its own controls,
         // the form it covers out of reach.
         QTest::newRow("empty form")
-            << false << false << (form + QStringList{QStringLiteral("noAccountLink")});
-        QTest::newRow("complete form")
-            << true << false
-            << (form + QStringList{QStringLiteral("loginButton"), QStringLiteral("noAccountLink")});
+            << false << false << false << (form + QStringList{QStringLiteral("noAccountLink")});
+        QTest::newRow("complete form") << true << false << false << toTheEnd;
+        QTest::newRow("after a failed sign-in") << true << true << false << toTheEnd;
         QTest::newRow("no-account card open")
-            << false << true
+            << false << false << true
             << QStringList{QStringLiteral("noAccountCloseControl"),
                            QStringLiteral("noAccountClose"), QStringLiteral("visitSite")};
     }
@@ -122,24 +133,33 @@ private Q_SLOTS:
     void tabWalksEveryControlInReadingOrder()
     {
         QFETCH(bool, complete);
+        QFETCH(bool, failed);
         QFETCH(bool, cardOpen);
         QFETCH(QStringList, order);
         if (complete) {
             type(completeEmail);
             press(Qt::Key_Tab);
             type(completePassword);
+            if (failed) {
+                press(Qt::Key_Return);
+                QTRY_VERIFY(!message().isEmpty());
+            }
             item(QStringLiteral("emailField"))->forceActiveFocus();
         }
         m_view->rootObject()->setProperty("showNoAccountInfo", cardOpen);
         QTRY_COMPARE(focusedName(), order.first());
+        // Laid out as a person would see it before pressing a key: with or without the message.
+        QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
         for (qsizetype index = 1; index <= order.size(); ++index) {
             press(Qt::Key_Tab);
             // After the last control the walk starts over.
             QCOMPARE(focusedName(), order.at(index % order.size()));
+            QVERIFY2(focusedIsWhollyInView(), qPrintable(focusedName()));
         }
         for (qsizetype index = order.size() - 1; index >= 0; --index) {
             press(Qt::Key_Backtab);
             QCOMPARE(focusedName(), order.at(index));
+            QVERIFY2(focusedIsWhollyInView(), qPrintable(focusedName()));
         }
     }
 

@@ -24,6 +24,8 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
+    WDKeyboardScroll { flickable: root }
+
     CompanyListModel {
         id: companyList
         companies: root.companies

@@ -20,6 +20,8 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
+    WDKeyboardScroll { flickable: root }
+
     Component.onCompleted: viewModel.email = initialEmail
 
     SignInHeroCard {

@@ -83,11 +83,14 @@ Item {
             }
 
             Flickable {
+                id: formScroll
                 anchors.fill: parent
                 contentHeight: card.height + 2 * cardMargin
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 readonly property real cardMargin: loginView.compact ? 10 : 16
+
+                WDKeyboardScroll { flickable: formScroll }
 
                 Rectangle {
                     id: card
