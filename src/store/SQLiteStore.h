@@ -261,6 +261,9 @@ private:
     bool writeUploadTaskStatus(const QUuid &id, UploadTaskStatus status, const QString &domain);
     bool deleteUploadTaskRow(const QUuid &id, const QString &domain);
     bool writeStandingRow(const SessionStanding &standing);
+    // The task's change and the session's standing in one transaction.
+    void writeTaskWithStanding(const char *operation, const SessionStanding &standing,
+                               const std::function<bool()> &taskWrite);
     bool writeUnsentStandingRow(const QUuid &sessionId, const QString &domain);
     // The history row and the running row's removal, with the task when there is one.
     bool moveToHistory(const Session &session, const UploadTask *finalHeartbeat,

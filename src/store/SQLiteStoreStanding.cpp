@@ -106,30 +106,30 @@ bool SQLiteStore::writeUnsentStandingRow(const QUuid &sessionId, const QString &
         statement->bindText(2, domain);
         statement->bindReal(3, m_clock.now().secondsSince1970());
     }
-    return finishWrite(*statement, "saveActiveSession");
+    return finishWrite(*statement, "enqueueUploadTask");
 }
 
 void SQLiteStore::markUploadTaskInProgress(const QUuid &id, const QString &domainKey,
                                            const SessionStanding &standing)
 {
-    const QMutexLocker locker(&m_mutex);
-    if (!ensureUsable())
-        return;
-    writeInTransaction("markUploadTaskInProgress", [&] {
-        return writeUploadTaskStatus(id, UploadTaskStatus::InProgress, domainKey) &&
-               writeStandingRow(standing);
+    writeTaskWithStanding("markUploadTaskInProgress", standing, [&] {
+        return writeUploadTaskStatus(id, UploadTaskStatus::InProgress, domainKey);
     });
 }
 
 void SQLiteStore::markUploadTaskCompleted(const QUuid &id, const QString &domainKey,
                                           const SessionStanding &standing)
 {
+    writeTaskWithStanding("markUploadTaskCompleted", standing,
+                          [&] { return deleteUploadTaskRow(id, domainKey); });
+}
+
+void SQLiteStore::writeTaskWithStanding(const char *operation, const SessionStanding &standing,
+                                        const std::function<bool()> &taskWrite)
+{
     const QMutexLocker locker(&m_mutex);
-    if (!ensureUsable())
-        return;
-    writeInTransaction("markUploadTaskCompleted", [&] {
-        return deleteUploadTaskRow(id, domainKey) && writeStandingRow(standing);
-    });
+    if (ensureUsable())
+        writeInTransaction(operation, [&] { return taskWrite() && writeStandingRow(standing); });
 }
 
 int SQLiteStore::forgetStandingsOfSettledSessions(Timestamp before)

@@ -171,6 +171,7 @@ private:
     // Announces what a transition made: a refusal, an end refused.
     void announceChange(const SessionStanding &before, const SessionStanding &after,
                         int statusCode);
+    // Announced with the status, unless that is 0: told already.
     void handleHeartbeatTakenOver(const SessionStanding &standing, int statusCode);
     // The session's start was refused for good: the engine is told, then everything of the
     // session still queued or on disk under its partition goes.

@@ -63,6 +63,7 @@ class TestSQLiteStore : public QObject
 
 private slots:
     void newFileHasTablesIndexesAndWal();
+    void olderLayoutIsMigrated_data();
     void olderLayoutIsMigrated();
     void damagedFileIsMovedAsideAndReplaced_data();
     void damagedFileIsMovedAsideAndReplaced();
@@ -122,8 +123,16 @@ void TestSQLiteStore::newFileHasTablesIndexesAndWal()
     QVERIFY(!log.contains(QStringLiteral("failed")));
 }
 
+void TestSQLiteStore::olderLayoutIsMigrated_data()
+{
+    QTest::addColumn<bool>("heardWasKept");
+    QTest::newRow("before the running row kept what the service heard") << false;
+    QTest::newRow("the running row kept what the service heard") << true;
+}
+
 void TestSQLiteStore::olderLayoutIsMigrated()
 {
+    QFETCH(bool, heardWasKept);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("zuvevivezid.sqlite"));
     const Session old =
@@ -145,6 +154,9 @@ void TestSQLiteStore::olderLayoutIsMigrated()
         insert.bindText(1, UuidText::format(old.id));
         insert.bindBlob(2, old.toJson());
         QCOMPARE(insert.step(), 101);
+        if (heardWasKept)
+            QVERIFY(raw.execute("ALTER TABLE sessions ADD COLUMN heard_seconds INTEGER;") &&
+                    raw.execute("UPDATE sessions SET heard_seconds = 61;"));
         QVERIFY(raw.execute("INSERT INTO upload_queue VALUES ('6F1C2D3E-0000-4000-8000-"
                             "000000000001', '6F1C2D3E-0000-4000-8000-000000000002', 'heartbeat', "
                             "NULL, NULL, 3, 7, 'failed', 100);"));
@@ -171,6 +183,16 @@ void TestSQLiteStore::olderLayoutIsMigrated()
     QVERIFY(task);
     QCOMPARE(task->retryCount, 3);
     QCOMPARE(task->status, UploadTaskStatus::Failed);
+
+    // A start of theirs may have reached the service: a refusal of it is not the last word.
+    const std::optional<SessionStanding> running = store.sessionStanding(old.id, domain);
+    QVERIFY(running);
+    QCOMPARE(running->stage(),
+             heardWasKept ? SessionStanding::Stage::Heard : SessionStanding::Stage::MayHaveReached);
+    QCOMPARE(running->heardSeconds(), heardWasKept ? std::optional<qint64>(61) : std::nullopt);
+    const std::optional<SessionStanding> queued = store.sessionStanding(task->sessionId, domain);
+    QVERIFY(queued);
+    QCOMPARE(queued->stage(), SessionStanding::Stage::MayHaveReached);
 }
 
 void TestSQLiteStore::damagedFileIsMovedAsideAndReplaced_data()

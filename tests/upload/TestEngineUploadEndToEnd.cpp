@@ -568,7 +568,8 @@ void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused()
         config.todayDate = start.toDateTime().toUTC().date().toString(Qt::ISODate);
         manager->applyConfig(config);
         if (offline)
-            QVERIFY(m_standIn.dropNextConnection(QStringLiteral("POST"), startPath,
+            QVERIFY(m_standIn.clearResponses() &&
+                    m_standIn.dropNextConnection(QStringLiteral("POST"), startPath,
                                                  StandInService::UntilCleared));
         manager->resumeInterruptedSession();
         QTRY_VERIFY(!upload->isProcessing());
