@@ -89,6 +89,7 @@ private Q_SLOTS:
     void takenOverSessionLeavesNoUnqueuedCapture();
     void unreadableSuccessfulAnswerIsLogged();
     void sessionUploadWaitsForItsCompany();
+    void signOutDuringAPassLeavesEachTaskWithItsEmployee_data();
     void signOutDuringAPassLeavesEachTaskWithItsEmployee();
 
 private:
@@ -803,8 +804,17 @@ void TestUploadService::sessionUploadWaitsForItsCompany()
 // One employee's pass is under way when they sign out and a colleague signs in: the task in
 // flight is settled for its own employee, nothing of theirs goes out with the colleague's token,
 // and the rest goes out when they are back.
+void TestUploadService::signOutDuringAPassLeavesEachTaskWithItsEmployee_data()
+{
+    QTest::addColumn<int>("startStatus");
+    QTest::newRow("the start accepted") << 200;
+    // What the refused session leaves goes from its own employee's queue and folder.
+    QTest::newRow("the start refused") << 422;
+}
+
 void TestUploadService::signOutDuringAPassLeavesEachTaskWithItsEmployee()
 {
+    QFETCH(int, startStatus);
     UploadTestRig &rig = *m_rig;
     const auto signIn = [&](const QString &email) {
         rig.domainStorage.setBaseURL(m_standIn.baseUrl());
@@ -815,9 +825,19 @@ void TestUploadService::signOutDuringAPassLeavesEachTaskWithItsEmployee()
     };
     signIn(StandInService::demoEmail());
     const Session session = workedSession(rig.clock.now().addingSeconds(-120), 120, false);
+    // A refused session's capture, queued, must go with it.
+    const QString capture =
+        startStatus == 200
+            ? QString()
+            : rig.writeCapture(session.id, QStringLiteral("2024-05-01T02-20-00Z"), 0);
     QCoro::waitFor(rig.service->enqueueSessionStart(session));
     QCoro::waitFor(rig.service->enqueueSessionUpload(completed(session)));
-    QVERIFY(m_standIn.setDelay(QStringLiteral("POST"), startPath, 700));
+    if (startStatus == 200)
+        QVERIFY(m_standIn.setDelay(QStringLiteral("POST"), startPath, 700));
+    else
+        QVERIFY(m_standIn.setResponse(QStringLiteral("POST"), startPath, startStatus, QJsonValue(),
+                                      1, 700));
+    QSignalSpy refusals(&NotificationHub::instance(), &NotificationHub::sessionStartRefused);
     QVERIFY(m_standIn.clearReceivedRequests());
 
     auto pass = rig.service->processQueue();
@@ -836,6 +856,14 @@ void TestUploadService::signOutDuringAPassLeavesEachTaskWithItsEmployee()
     QVERIFY(rig.queuedTasks().isEmpty());
 
     signIn(StandInService::demoEmail());
+    if (startStatus != 200) {
+        QCOMPARE(refusals.count(), 1);
+        QVERIFY(rig.queuedTasks().isEmpty());
+        QVERIFY(!QFileInfo::exists(capture));
+        rig.runPass();
+        QCOMPARE(m_standIn.receivedRequests(QString(), sessionPaths).size(), 1);
+        return;
+    }
     rig.runPass();
     sent = m_standIn.receivedRequests(QString(), sessionPaths);
     QCOMPARE(sent.size(), 2);

@@ -244,13 +244,14 @@ bool StandInService::addRule(QJsonObject rule)
 }
 
 bool StandInService::setResponse(const QString &method, const QString &path, int status,
-                                 const QJsonValue &body, int times)
+                                 const QJsonValue &body, int times, int delayMs)
 {
     QJsonObject rule{{QStringLiteral("method"), method},
                      {QStringLiteral("path"), path},
                      {QStringLiteral("action"), QStringLiteral("respond")},
                      {QStringLiteral("status"), status},
-                     {QStringLiteral("times"), times}};
+                     {QStringLiteral("times"), times},
+                     {QStringLiteral("delayMs"), delayMs}};
     if (body.isNull() || body.isUndefined())
         rule.insert(QStringLiteral("bodyText"), QString());
     else

@@ -104,10 +104,10 @@ public:
 
     // --- Scripting. Each returns false (and warns) when the service did not accept it. ---
 
-    // Answers matching requests with this status and JSON body instead of the normal answer; a
-    // null body answers with an empty body.
+    // Answers matching requests with this status and JSON body instead of the normal answer,
+    // after delayMs; a null body answers with an empty body.
     bool setResponse(const QString &method, const QString &path, int status,
-                     const QJsonValue &body = QJsonValue(), int times = 1);
+                     const QJsonValue &body = QJsonValue(), int times = 1, int delayMs = 0);
     // The same with a raw body (e.g. text that is not JSON).
     bool setRawResponse(const QString &method, const QString &path, int status,
                         const QByteArray &body,
