@@ -20,16 +20,18 @@ class Clock;
 class SqliteStatement;
 
 // The program's only local database: running sessions, the history of finished ones, per-segment
-// activity counters and the upload queue, every row partitioned by the company and the employee
+// activity counters, the upload queue and each session's standing with the service (what the
+// service may hold of it, SessionStanding), every row partitioned by the company and the employee
 // it was tracked for (the key DataPartition makes, kept in the column domain_key), so one
 // company's or one person's data stays invisible while another works here.
 //
 // One connection in WAL mode, serialised by a mutex held for each operation: calls from any thread
 // run one at a time in the order they take the lock. Every statement commits on its own, except
 // the writes at a session's edges, which go in one transaction with the upload task that tells the
-// service. Besides the indexes every reader needs, the queue has one on its own order (so taking
-// the next task never sorts the due rows) and one on its sessions (so a session's open tasks are
-// found without a scan).
+// service, and a session's standing, which goes with the change of the task that moved it. The
+// statements every upload runs are prepared once. Besides the indexes every reader needs, the
+// queue has one on its own order (so taking the next task never sorts the due rows) and one on
+// its sessions (so a session's open tasks are found without a scan).
 //
 // Failures never reach callers: with no database, or a statement that cannot run, queries answer
 // nothing and writes do nothing. Failed writes are logged, never thrown; the first failure after a
