@@ -14,7 +14,6 @@
 #include "upload/ScreenshotUploadName.h"
 #include "upload/ServerTodayTotal.h"
 #include "upload/StartSessionPayload.h"
-#include "upload/TransportError.h"
 #include "upload/UploadHttpClient.h"
 #include "upload/UploadServiceError.h"
 
