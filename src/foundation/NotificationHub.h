@@ -36,12 +36,13 @@ Q_SIGNALS:
     void sessionTakenOverByOtherDevice(const QUuid &sessionId, int statusCode);
     // The service refused the session's start for good, statusCode being its last answer: the
     // session never reached it (no start or heartbeat of it was ever accepted), and nothing more
-    // of it is sent. Posted once per session in a run.
-    void sessionStartRefused(const QUuid &sessionId, int statusCode);
+    // of it is sent. Posted once per session in a run, with the partition (company and employee)
+    // the session was begun under: the person it belongs to may no longer be the one signed in.
+    void sessionStartRefused(const QUuid &sessionId, int statusCode, const QString &partition);
     // The service took the session but refused its final heartbeat for good (statusCode): it
     // holds the session open, without the time after the last heartbeat it accepted. Posted once
-    // per session in a run.
-    void sessionEndRefused(const QUuid &sessionId, int statusCode);
+    // per session in a run, with the session's partition.
+    void sessionEndRefused(const QUuid &sessionId, int statusCode, const QString &partition);
     // The refresh token was rejected: the sign-in is over.
     void authSessionDidInvalidate();
     // The local database was found damaged and replaced; keptSummary says which rows were

@@ -173,7 +173,8 @@ void UploadService::announceChange(const SessionStanding &before, const SessionS
         << QStringLiteral("ended, but the service refused its end (status %1); its last minutes "
                           "are not recorded there.")
                .arg(statusCode);
-    Q_EMIT NotificationHub::instance().sessionEndRefused(after.sessionId(), statusCode);
+    Q_EMIT NotificationHub::instance().sessionEndRefused(after.sessionId(), statusCode,
+                                                         after.partition());
 }
 
 void UploadService::handleHeartbeatTakenOver(const SessionStanding &standing, int statusCode)
@@ -202,7 +203,8 @@ void UploadService::handleSessionStartRefused(const SessionStanding &standing)
                .arg(statusCode);
     // Delivered at once, before the session's rows go: killed in between, the next launch finds
     // the standing refused and the session's uploads still there, which it then discards.
-    Q_EMIT NotificationHub::instance().sessionStartRefused(standing.sessionId(), statusCode);
+    Q_EMIT NotificationHub::instance().sessionStartRefused(standing.sessionId(), statusCode,
+                                                           standing.partition());
     discardUploadsOfRefusedSession(standing);
 }
 

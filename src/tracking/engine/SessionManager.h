@@ -210,7 +210,8 @@ public:
     // The service refused the session's start for good: whether it runs here or was left
     // unfinished by an earlier run, it ends now, kept in the history but never sent, resumed or
     // offered again. Announced with sessionRefusedByService in every case.
-    void handleSessionStartRefused(const QUuid &sessionId, int statusCode);
+    void handleSessionStartRefused(const QUuid &sessionId, int statusCode,
+                                   const QString &partition);
     // What the person is told of such a session.
     static QString refusedSessionMessage(int statusCode);
 

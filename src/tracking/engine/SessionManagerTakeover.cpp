@@ -49,8 +49,10 @@ QString SessionManager::refusedSessionMessage(int statusCode)
         .arg(statusCode);
 }
 
-void SessionManager::handleSessionStartRefused(const QUuid &sessionId, int statusCode)
+void SessionManager::handleSessionStartRefused(const QUuid &sessionId, int statusCode,
+                                               const QString &partition)
 {
+    Q_UNUSED(partition);
     // Only a service that accepted the start can hand the session to another device; without
     // this, the next live heartbeat's 404 would be taken for a takeover.
     const bool running = m_currentSession && m_currentSession->id == sessionId;

@@ -163,7 +163,8 @@ private Q_SLOTS:
         }
         SessionTakeoverObserver observer(engine, dialogs);
 
-        Q_EMIT NotificationHub::instance().sessionStartRefused(refused, status);
+        Q_EMIT NotificationHub::instance().sessionStartRefused(
+            refused, status, rig.engine.domainStorage.partitionKey());
         QCOMPARE(engine.isTracking(), !stillRunning);
         QTRY_COMPARE(dialogs.shown,
                      (QStringList{QStringLiteral("activate"),

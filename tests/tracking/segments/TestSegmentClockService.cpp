@@ -314,7 +314,8 @@ private Q_SLOTS:
             for (int second = 8; second < 10; ++second)
                 harness.tickAt(start.addingSeconds(second), 2);
         }
-        Q_EMIT NotificationHub::instance().sessionStartRefused(refused, 422);
+        Q_EMIT NotificationHub::instance().sessionStartRefused(
+            refused, 422, harness.fixture.domainStorage.partitionKey());
         if (nextSessionRuns) {
             harness.tickAt(start.addingSeconds(10), 2);
             harness.manager().stopTracking(std::nullopt);

@@ -172,7 +172,8 @@ private Q_SLOTS:
         const QString average = model.averageText();
         tracked.track("Refused", deviceTime(9, 11, 15), deviceTime(9, 11, 25), 600);
         Q_EMIT NotificationHub::instance().sessionStartRefused(
-            tracked.rig.sessionManager().currentSession()->id, 422);
+            tracked.rig.sessionManager().currentSession()->id, 422,
+            tracked.rig.engine.domainStorage.partitionKey());
         QVERIFY(!tracked.rig.sessionManager().isTracking());
         QCOMPARE(tracked.rig.sessionManager().todayTotalSeconds(), 2400.0);
         model.appeared();
