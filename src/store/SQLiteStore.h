@@ -189,14 +189,17 @@ public:
     // sign-out is still written to the task's own row; without one, the current key.
     void markUploadTaskInProgress(const QUuid &id,
                                   const std::optional<QString> &domainKey = std::nullopt);
-    // The same, with the session's standing written in that transaction.
-    void markUploadTaskInProgress(const QUuid &id, const QString &domainKey,
+    // The same, with the session's standing written in that transaction. Answers whether both
+    // were written.
+    bool markUploadTaskInProgress(const QUuid &id, const QString &domainKey,
                                   const SessionStanding &standing);
     // At start: tasks a crash or quit left in progress become pending again, in every domain.
     void resetStaleInProgressTasks();
-    void markUploadTaskCompleted(const QUuid &id,
+    // Removes the task's row; the second form writes the session's standing in that transaction.
+    // Each answers whether it was written.
+    bool markUploadTaskCompleted(const QUuid &id,
                                  const std::optional<QString> &domainKey = std::nullopt);
-    void markUploadTaskCompleted(const QUuid &id, const QString &domainKey,
+    bool markUploadTaskCompleted(const QUuid &id, const QString &domainKey,
                                  const SessionStanding &standing);
     // Retry counts beyond the 32-bit range are stored at the range's limit.
     void markUploadTaskFailed(const QUuid &id, qint64 retryCount, Timestamp nextAttemptAt,
@@ -264,7 +267,7 @@ private:
     bool deleteUploadTaskRow(const QUuid &id, const QString &domain);
     bool writeStandingRow(const SessionStanding &standing);
     // The task's change and the session's standing in one transaction.
-    void writeTaskWithStanding(const char *operation, const SessionStanding &standing,
+    bool writeTaskWithStanding(const char *operation, const SessionStanding &standing,
                                const std::function<bool()> &taskWrite);
     bool writeUnsentStandingRow(const QUuid &sessionId, const QString &domain);
     // The history row and the running row's removal, with the task when there is one.

@@ -109,27 +109,27 @@ bool SQLiteStore::writeUnsentStandingRow(const QUuid &sessionId, const QString &
     return finishWrite(*statement, "enqueueUploadTask");
 }
 
-void SQLiteStore::markUploadTaskInProgress(const QUuid &id, const QString &domainKey,
+bool SQLiteStore::markUploadTaskInProgress(const QUuid &id, const QString &domainKey,
                                            const SessionStanding &standing)
 {
-    writeTaskWithStanding("markUploadTaskInProgress", standing, [&] {
+    return writeTaskWithStanding("markUploadTaskInProgress", standing, [&] {
         return writeUploadTaskStatus(id, UploadTaskStatus::InProgress, domainKey);
     });
 }
 
-void SQLiteStore::markUploadTaskCompleted(const QUuid &id, const QString &domainKey,
+bool SQLiteStore::markUploadTaskCompleted(const QUuid &id, const QString &domainKey,
                                           const SessionStanding &standing)
 {
-    writeTaskWithStanding("markUploadTaskCompleted", standing,
-                          [&] { return deleteUploadTaskRow(id, domainKey); });
+    return writeTaskWithStanding("markUploadTaskCompleted", standing,
+                                 [&] { return deleteUploadTaskRow(id, domainKey); });
 }
 
-void SQLiteStore::writeTaskWithStanding(const char *operation, const SessionStanding &standing,
+bool SQLiteStore::writeTaskWithStanding(const char *operation, const SessionStanding &standing,
                                         const std::function<bool()> &taskWrite)
 {
     const QMutexLocker locker(&m_mutex);
-    if (ensureUsable())
-        writeInTransaction(operation, [&] { return taskWrite() && writeStandingRow(standing); });
+    return ensureUsable() &&
+           writeInTransaction(operation, [&] { return taskWrite() && writeStandingRow(standing); });
 }
 
 int SQLiteStore::forgetStandingsOfSettledSessions(Timestamp before)

@@ -184,11 +184,10 @@ void SQLiteStore::resetStaleInProgressTasks()
     finishWrite(statement, "resetStaleInProgressTasks");
 }
 
-void SQLiteStore::markUploadTaskCompleted(const QUuid &id, const std::optional<QString> &domainKey)
+bool SQLiteStore::markUploadTaskCompleted(const QUuid &id, const std::optional<QString> &domainKey)
 {
     const QMutexLocker locker(&m_mutex);
-    if (ensureUsable())
-        deleteUploadTaskRow(id, domainKeyOr(domainKey));
+    return ensureUsable() && deleteUploadTaskRow(id, domainKeyOr(domainKey));
 }
 
 bool SQLiteStore::deleteUploadTaskRow(const QUuid &id, const QString &domain)

@@ -55,7 +55,7 @@ void SessionStanding::startAccepted()
     }
 }
 
-void SessionStanding::startAnswerLost()
+void SessionStanding::startMayHaveReached()
 {
     if (m_stage == Stage::Unsent || m_stage == Stage::Sending)
         m_stage = Stage::MayHaveReached;
@@ -112,7 +112,9 @@ void SessionStanding::heartbeatRefused(bool forGood, bool finalHeartbeat)
         ++m_heartbeatRefusals;
         if (forGood)
             becomeRefused();
-    } else if (m_stage == Stage::Heard && forGood && finalHeartbeat) {
+    } else if (!isSettledAgainst() && forGood && finalHeartbeat) {
+        // Also where the service is not known to hold the session (a record carried over from an
+        // older version): the end it refused is told whatever else is known.
         m_endRefused = true;
     }
 }

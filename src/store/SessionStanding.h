@@ -11,9 +11,10 @@
 // can occur is decided here and nowhere else.
 //
 // The rule it keeps: a refusal of a start ends the session only when every earlier attempt to send
-// that start was itself answered, and not with a success. Where an attempt may have reached the
-// service without its answer reaching the device (no answer, a connection lost, the process ended
-// while it was on its way, a record from before standings were kept, a 409), or the service has
+// that start was itself refused. Where an attempt may have reached the service without the device
+// learning what became of it (no answer, a connection lost, a gateway's or a server's failure, the
+// process ended while it was on its way, a record from before standings were kept, a 409), or the
+// service has
 // accepted something of the session, a refusal of the start leaves the verdict to the service's
 // answer to a heartbeat of the session.
 class SessionStanding
@@ -65,9 +66,10 @@ public:
     void startGoingOut();
     // The start was answered with a success.
     void startAccepted();
-    // The start's attempt ended without an answer.
-    void startAnswerLost();
-    // The start was answered, neither with a success nor a refusal: nothing of it was kept.
+    // The start's attempt ended without a success, in a way that does not say the service did
+    // not act on it: no answer, or a failure of the server or a gateway in front of it.
+    void startMayHaveReached();
+    // The start was refused, or never left: nothing of it was kept.
     void startAnsweredWithoutEffect();
     // The start was refused for good, or answered 409.
     void startRefused(int status, bool conflict);
@@ -78,7 +80,7 @@ public:
     void heartbeatNotFound();
     // A heartbeat was refused with an answer the service repeats, counted while a verdict
     // awaits; forGood when it will never be accepted, which makes the refusal awaiting a verdict
-    // and, for the session's final heartbeat, marks its end refused.
+    // and, for the final heartbeat of a session not settled otherwise, marks its end refused.
     void heartbeatRefused(bool forGood, bool finalHeartbeat);
 
     // The stage as stored, and back; an unknown text reads as a record of unknown standing.

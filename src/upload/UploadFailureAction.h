@@ -47,14 +47,19 @@ struct UploadFailureAction
     // A 4xx answer the service gives again to the same request: every 4xx but 401 (the sign-in
     // is refreshed), 408 (the request timed out) and 429 (too many requests for now).
     bool isRefusalTheServiceRepeats() const;
+    // The service's own word that it did not act on the request: any 4xx but 408 and 429.
+    bool isRefusal() const;
 
     // Classifies the error a send threw, by its kind and, for HTTP answers, status and task type.
     static UploadFailureAction forError(const std::exception_ptr &error, UploadTaskType taskType);
     // Transport failures that mean "no usable network" rather than "the server misbehaved".
     static bool isOfflineTransportError(QNetworkReply::NetworkError code);
-    // Whether the failed request may have reached the service with its answer lost on the way
-    // back: no HTTP answer came, and a connection may have been made.
-    static bool mayHaveReachedUnanswered(const std::exception_ptr &error);
+    // Whether the service may have acted on the failed request. Only an answer that is itself a
+    // refusal, or a request that never left (no connection, no such host, nothing to send), says
+    // it did not: a gateway's 5xx may come after the service behind it took the request, a 408 or
+    // 429 says nothing of what was done, and a connection lost or an answer that is not HTTP may
+    // have cost only the answer.
+    static bool mayHaveTakenEffect(const std::exception_ptr &error);
 
     friend bool operator==(const UploadFailureAction &, const UploadFailureAction &) = default;
 };

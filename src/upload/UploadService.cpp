@@ -93,6 +93,7 @@ QCoro::Task<> UploadService::processQueue()
     QPointer<UploadService> self(this);
     int handled = 0;
     m_passPartition = m_deps.domainKey();
+    removeTasksTakenEarlier();
     while (handled < m_tasksPerPass) {
         if (m_deps.retry.isCircuitOpen(m_deps.clock.now()))
             break;
@@ -105,7 +106,18 @@ QCoro::Task<> UploadService::processQueue()
         const std::optional<UploadTask> task = m_deps.store.nextUploadTask(m_deps.clock.now());
         if (!task)
             break;
-        markInProgress(*task);
+        if (m_takenUnremoved.contains(task->id)) {
+            zuvInfo(lcUpload).noquote() << "processQueue: task" << UuidText::format(task->id)
+                                        << "was taken by the service; it waits for its row's "
+                                           "removal, and the pass ends";
+            break;
+        }
+        if (!markInProgress(*task)) {
+            zuvError(lcUpload).noquote()
+                << "processQueue: the start of session" << UuidText::format(task->sessionId)
+                << "cannot be marked as on its way; it is not sent until it can be";
+            break;
+        }
         if (settleWithoutSending(*task)) {
             ++handled;
             continue;
@@ -165,8 +177,7 @@ bool UploadService::deferUntilStartIsSent(const UploadTask &task)
     const bool awaitsVerdict = task.type == UploadTaskType::Screenshot &&
                                standingOf(task.sessionId, m_passPartition).stage() ==
                                    SessionStanding::Stage::AwaitingVerdict;
-    if (!awaitsVerdict &&
-        m_deps.store.pendingUploadTaskIds(task.sessionId, {UploadTaskType::StartSession}).isEmpty())
+    if (!awaitsVerdict && !waitsForItsStart(task.sessionId, m_passPartition))
         return false;
     zuvInfo(lcUpload).noquote() << "Task" << UuidText::format(task.id)
                                 << uploadTaskTypeRawValue(task.type)
@@ -175,6 +186,15 @@ bool UploadService::deferUntilStartIsSent(const UploadTask &task)
         task.id, task.retryCount, m_deps.clock.now().addingSeconds(loopPauseMilliseconds / 1000.0),
         m_passPartition);
     return true;
+}
+
+bool UploadService::waitsForItsStart(const QUuid &sessionId, const QString &partition)
+{
+    // A start that fails on and on must not keep the service from hearing a session it holds.
+    if (standingOf(sessionId, partition).stage() == SessionStanding::Stage::Heard)
+        return false;
+    return !m_deps.store.pendingUploadTaskIds(sessionId, {UploadTaskType::StartSession}, partition)
+                .isEmpty();
 }
 
 QCoro::Task<> UploadService::sendTask(const UploadTask &task)
@@ -211,7 +231,7 @@ QCoro::Task<> UploadService::handleFailedTask(const UploadTask &task, std::excep
     const QString type = uploadTaskTypeRawValue(task.type);
     const UploadFailureAction action = UploadFailureAction::forError(error, task.type);
     if (task.type == UploadTaskType::StartSession)
-        noteStartNotAccepted(task, error, action);
+        noteStartNotAccepted(task, error);
     switch (action.kind) {
     case UploadFailureAction::Kind::TakenOver:
         settleHeartbeatNotFound(task.sessionId, action.statusCode.value_or(409), m_passPartition);
@@ -270,7 +290,7 @@ void UploadService::handleRetriedTask(const UploadTask &task, const UploadFailur
     m_deps.retry.registerFailure(action.statusCode);
     const Timestamp nextAttempt = m_deps.retry.nextAttemptDate(attempt);
 
-    if (!holdsOnlyCopyOfSessionData(task.type)) {
+    if (!holdsOnlyCopyOfSessionData(task)) {
         if (attempt > RetryManager::maximumRetries)
             giveUpTask(task, action);
         else
@@ -317,9 +337,11 @@ void UploadService::giveUpTask(const UploadTask &task, const UploadFailureAction
     m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
 }
 
-bool UploadService::holdsOnlyCopyOfSessionData(UploadTaskType type)
+bool UploadService::holdsOnlyCopyOfSessionData(const UploadTask &task)
 {
-    return type == UploadTaskType::StartSession || type == UploadTaskType::Heartbeat;
+    if (task.type == UploadTaskType::StartSession)
+        return standingOf(task.sessionId, m_passPartition).stage() != SessionStanding::Stage::Heard;
+    return task.type == UploadTaskType::Heartbeat;
 }
 
 QTimeZone UploadService::apiTimeZone() const

@@ -135,8 +135,12 @@ private:
     // capture waits while its session's start is still queued.
     bool settleWithoutSending(const UploadTask &task);
     bool deferUntilStartIsSent(const UploadTask &task);
-    // Start and final heartbeat bodies are built once, when queued; losing the row loses them.
-    static bool holdsOnlyCopyOfSessionData(UploadTaskType type);
+    // Whether the session's heartbeats and captures wait for its start: while it is queued, unless
+    // the service is known to hold the session already (a start sent again at a Resume).
+    bool waitsForItsStart(const QUuid &sessionId, const QString &partition);
+    // Start and final heartbeat bodies are built once, when queued; losing the row loses them,
+    // unless it is a start sent again for a session the service holds.
+    bool holdsOnlyCopyOfSessionData(const UploadTask &task);
 
     // Senders; each throws when the server did not take the task.
     QCoro::Task<> uploadStartSession(const UploadTask &task);
@@ -150,14 +154,18 @@ private:
     SessionStanding standingOf(const QUuid &sessionId, const QString &partition);
     // Written through, when it changed.
     void keepStanding(const SessionStanding &standing);
-    // A start task goes out: its standing says so durably first.
-    void markInProgress(const UploadTask &task);
+    // A start task goes out: its standing says so durably first. False when that could not be
+    // written: the start must not go out.
+    bool markInProgress(const UploadTask &task);
     // The server took the task; a start or heartbeat moves its session's standing in the same
     // write.
     void completeSentTask(const UploadTask &task);
+    // A task the service took whose row could not be removed (a full disk) is never sent again
+    // in this run: its removal, with its session's standing, is tried again at every pass.
+    void noteRemoval(const UploadTask &task, bool removed);
+    void removeTasksTakenEarlier();
     // A start attempt ended without a success; a refusal is settled after.
-    void noteStartNotAccepted(const UploadTask &task, const std::exception_ptr &error,
-                              const UploadFailureAction &action);
+    void noteStartNotAccepted(const UploadTask &task, const std::exception_ptr &error);
     // A start refused for good or answered 409: only the start goes when the service has taken
     // the session, the next heartbeat decides when a start may have reached it unanswered, and
     // otherwise the session is refused.
@@ -216,6 +224,12 @@ private:
     bool m_lastPassFoundNothing = false;
     int m_tasksPerPass = defaultTasksPerPass;
     QHash<QUuid, SessionStanding> m_standings;
+    struct TakenTask
+    {
+        UploadTask task;
+        QString partition;
+    };
+    QHash<QUuid, TakenTask> m_takenUnremoved;
     // The partition of the pass under way: its tasks were taken from it, and their outcomes are
     // written to it even when a sign-out has changed the current one meanwhile.
     QString m_passPartition;

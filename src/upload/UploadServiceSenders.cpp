@@ -221,7 +221,7 @@ QCoro::Task<bool> UploadService::uploadHeartbeatNow(Session session)
     }
     // Until the session's start has reached the server, the server does not know the session
     // and would answer 404, which reads as a takeover; the live heartbeat waits for the start.
-    if (!m_deps.store.pendingUploadTaskIds(session.id, {UploadTaskType::StartSession}).isEmpty()) {
+    if (waitsForItsStart(session.id, partition)) {
         zuvInfo(lcUpload).noquote() << "uploadHeartbeatNow: session start not sent yet; skipping";
         co_return false;
     }

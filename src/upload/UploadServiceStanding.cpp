@@ -46,7 +46,7 @@ SessionStanding UploadService::standingOf(const QUuid &sessionId, const QString 
     SessionStanding standing = stored ? *stored : SessionStanding::unknown(sessionId, partition);
     // Not this run's attempt: the process that sent it ended before its answer came.
     if (standing.stage() == Stage::Sending)
-        standing.startAnswerLost();
+        standing.startMayHaveReached();
     m_standings.insert(sessionId, standing);
     return standing;
 }
@@ -60,21 +60,25 @@ void UploadService::keepStanding(const SessionStanding &standing)
     m_deps.store.saveSessionStanding(standing);
 }
 
-void UploadService::markInProgress(const UploadTask &task)
+bool UploadService::markInProgress(const UploadTask &task)
 {
     if (task.type == UploadTaskType::StartSession) {
         SessionStanding standing = standingOf(task.sessionId, m_passPartition);
         const SessionStanding before = standing;
         standing.startGoingOut();
         // Durable before the request leaves: killed while it is on its way, the next launch
-        // knows the start may have reached the service.
+        // knows the start may have reached the service. Sent without that mark, the start would
+        // read as never sent, and a later refusal of it as the service's last word.
         if (standing != before) {
+            if (!m_deps.store.markUploadTaskInProgress(task.id, m_passPartition, standing))
+                return false;
             m_standings.insert(task.sessionId, standing);
-            m_deps.store.markUploadTaskInProgress(task.id, m_passPartition, standing);
-            return;
+            return true;
         }
     }
+    // Unmarked, the task is only taken again at the next pass.
     m_deps.store.markUploadTaskInProgress(task.id, m_passPartition);
+    return true;
 }
 
 void UploadService::completeSentTask(const UploadTask &task)
@@ -94,19 +98,47 @@ void UploadService::completeSentTask(const UploadTask &task)
                     << "is held by the service after all; it goes on without its refused start.";
             }
             m_standings.insert(task.sessionId, standing);
-            m_deps.store.markUploadTaskCompleted(task.id, m_passPartition, standing);
+            noteRemoval(task,
+                        m_deps.store.markUploadTaskCompleted(task.id, m_passPartition, standing));
             return;
         }
     }
-    m_deps.store.markUploadTaskCompleted(task.id, m_passPartition);
+    noteRemoval(task, m_deps.store.markUploadTaskCompleted(task.id, m_passPartition));
 }
 
-void UploadService::noteStartNotAccepted(const UploadTask &task, const std::exception_ptr &error,
-                                         const UploadFailureAction &action)
+void UploadService::noteRemoval(const UploadTask &task, bool removed)
+{
+    if (removed) {
+        m_takenUnremoved.remove(task.id);
+        return;
+    }
+    // Sent again, a start the service took would be answered as one it holds already, and a
+    // capture would arrive twice.
+    m_takenUnremoved.insert(task.id, TakenTask{task, m_passPartition});
+}
+
+void UploadService::removeTasksTakenEarlier()
+{
+    const QList<TakenTask> taken = m_takenUnremoved.values();
+    for (const TakenTask &entry : taken) {
+        const UploadTask &task = entry.task;
+        const bool movesStanding =
+            task.type == UploadTaskType::StartSession || task.type == UploadTaskType::Heartbeat;
+        const bool removed =
+            movesStanding
+                ? m_deps.store.markUploadTaskCompleted(task.id, entry.partition,
+                                                       standingOf(task.sessionId, entry.partition))
+                : m_deps.store.markUploadTaskCompleted(task.id, entry.partition);
+        if (removed)
+            m_takenUnremoved.remove(task.id);
+    }
+}
+
+void UploadService::noteStartNotAccepted(const UploadTask &task, const std::exception_ptr &error)
 {
     SessionStanding standing = standingOf(task.sessionId, m_passPartition);
-    if (!action.statusCode && UploadFailureAction::mayHaveReachedUnanswered(error))
-        standing.startAnswerLost();
+    if (UploadFailureAction::mayHaveTakenEffect(error))
+        standing.startMayHaveReached();
     else
         standing.startAnsweredWithoutEffect();
     keepStanding(standing);

@@ -81,6 +81,13 @@ QJsonObject heldSession(const QJsonArray &sessions, const QUuid &sessionId)
     return {};
 }
 
+// How the first attempt of a start ends, where it is not a gateway's failure status.
+enum FirstAttempt
+{
+    Answered = 0,
+    AnswerLost = -1,
+};
+
 // What befalls a session between its start and the service's answer.
 enum Twist
 {
@@ -355,12 +362,15 @@ void TestEngineUploadEndToEnd::aRefusedSessionEndsAndNothingOfItIsSent()
     rig.tokens.saveAuthTokens(*tokens);
     QVERIFY(m_standIn.clearReceivedRequests());
     QVERIFY(m_standIn.clearResponses());
-    QVERIFY(m_standIn.setResponse(QStringLiteral("POST"), startPath, 503, QJsonValue(),
-                                  StandInService::UntilCleared));
 
     EngineFixture engine;
     prepareTwoDisplaysInUtc(engine);
     rig.clock.set(engine.clock.now()); // the back-off's clock
+    // The outage holds the queue back without sending anything (a start that went out and met a
+    // server's failure might have reached the service, and its refusal would wait for a
+    // heartbeat): failing on once the circuit opened, it stays open for two minutes.
+    for (int failure = 0; failure <= RetryManager::failuresBeforeCircuitOpens; ++failure)
+        rig.retry.registerFailure(503);
     const QDir captures(QDir(engine.dataFolder).filePath(QStringLiteral("captures/")) +
                         engine.domainStorage.partitionKey());
     DeviceIdProvider deviceIds(engine.settings);
@@ -369,7 +379,7 @@ void TestEngineUploadEndToEnd::aRefusedSessionEndsAndNothingOfItIsSent()
     SessionManager *manager = &engine.createManager();
     manager->startTracking(RemoteProject{QStringLiteral("101"), QStringLiteral("Payroll")});
     const QUuid sessionId = manager->currentSession()->id;
-    QVERIFY(m_standIn.waitForRequests(QStringLiteral("POST"), startPath, 1));
+    QTRY_VERIFY(!upload->isProcessing());
 
     // A capture while the start waits: its live heartbeat is held and its files stay on disk.
     engine.clock.advance(61);
@@ -426,39 +436,52 @@ void TestEngineUploadEndToEnd::aRefusedSessionEndsAndNothingOfItIsSent()
 void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused_data()
 {
     QTest::addColumn<bool>("resumed");
-    QTest::addColumn<bool>("firstAnswerLost");
+    // How the first attempt of the start ends after the service took it: answered, its answer
+    // lost, or a gateway's failure status.
+    QTest::addColumn<int>("firstAttempt");
     QTest::addColumn<int>("laterStartStatus");
     QTest::addColumn<bool>("serviceHolds");
     QTest::addColumn<int>("twist");
     QTest::newRow("resumed, the start sent again answered 422")
-        << true << false << 422 << true << 0;
-    QTest::newRow("resumed, the start sent again accepted") << true << false << 200 << true << 0;
-    QTest::newRow("first answer lost, the retry answered 422") << false << true << 422 << true << 0;
-    QTest::newRow("first answer lost, killed, resumed, 422") << true << true << 422 << true << 0;
+        << true << int(Answered) << 422 << true << 0;
+    QTest::newRow("resumed, the start sent again accepted")
+        << true << int(Answered) << 200 << true << 0;
+    QTest::newRow("first answer lost, the retry answered 422")
+        << false << int(AnswerLost) << 422 << true << 0;
+    QTest::newRow("first answer lost, killed, resumed, 422")
+        << true << int(AnswerLost) << 422 << true << 0;
+    QTest::newRow("a gateway's 504 after the service took the start, the retry answered 422")
+        << false << 504 << 422 << true << 0;
+    QTest::newRow("a gateway's 502 after the service took the start, the retry answered 422")
+        << false << 502 << 422 << true << 0;
     QTest::newRow("409 to a start the service does not hold")
-        << false << false << 409 << false << 0;
+        << false << int(Answered) << 409 << false << 0;
     QTest::newRow("resumed, stopped while the start sent again is refused, 400 each time")
-        << true << false << 400 << true << int(StoppedBeforeTheStartSettles);
+        << true << int(Answered) << 400 << true << int(StoppedBeforeTheStartSettles);
+    QTest::newRow("resumed, the start sent again answered 500 every time")
+        << true << int(Answered) << 500 << true << 0;
     QTest::newRow("resumed offline, stopped, relaunched online the next day, 422")
-        << true << false << 422 << true << int(OfflineUntilRelaunch);
+        << true << int(Answered) << 422 << true << int(OfflineUntilRelaunch);
     QTest::newRow("killed while the start is on its way, 422")
-        << true << false << 422 << true << int(KilledWhileTheStartIsOnItsWay);
+        << true << int(Answered) << 422 << true << int(KilledWhileTheStartIsOnItsWay);
     QTest::newRow("a running row left by an older version, 422")
-        << true << false << 422 << true << int(LeftByAnOlderVersion);
+        << true << int(Answered) << 422 << true << int(LeftByAnOlderVersion);
     QTest::newRow("409 to a start the service does not hold, heartbeats answered 422")
-        << false << false << 409 << false << int(HeartbeatsRefused);
+        << false << int(Answered) << 409 << false << int(HeartbeatsRefused);
 }
 
 // A start answered with a refusal or a 409 after the service took the session (its live
-// heartbeat before a kill and a Resume, or a first start whose answer was lost or whose process
-// was killed while it was on its way) drops only that start: the session goes on and ends at the
-// service, also when it is stopped before the start is settled. Where the service holds nothing,
-// the heartbeat's 404, or its refusal, ends it as the refusal it was, never as a takeover. The
-// day's clock counts the resumed session once.
+// heartbeat before a kill and a Resume, or a first start whose answer was lost, or was a gateway's
+// failure, or whose process was killed while it was on its way) drops only that start: the session
+// goes on and ends at the service, also when it is stopped before the start is settled. A start
+// sent again that fails on and on holds back none of the session's heartbeats, captures or end.
+// Where the service holds nothing, the heartbeat's 404, or its refusal, ends it as the refusal it
+// was, never as a takeover. The day's clock counts the resumed session once.
 void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused()
 {
     QFETCH(bool, resumed);
-    QFETCH(bool, firstAnswerLost);
+    QFETCH(int, firstAttempt);
+    const bool firstAnswerLost = firstAttempt != Answered;
     QFETCH(int, laterStartStatus);
     QFETCH(bool, serviceHolds);
     QFETCH(int, twist);
@@ -496,9 +519,11 @@ void TestEngineUploadEndToEnd::aSessionTheServiceTookIsNeverRefused()
                (status == 200 || m_standIn.setResponse(QStringLiteral("POST"), startPath, status,
                                                        QJsonValue(), StandInService::UntilCleared));
     };
-    if (firstAnswerLost)
+    if (firstAttempt == AnswerLost)
         QVERIFY(m_standIn.loseNextAnswer(QStringLiteral("POST"), startPath,
                                          StandInService::UntilCleared));
+    else if (firstAnswerLost)
+        QVERIFY(m_standIn.setGatewayFailure(QStringLiteral("POST"), startPath, firstAttempt));
     else if (!resumed)
         QVERIFY(answerStartsWith(laterStartStatus));
     // The run to be killed sends nothing itself: its queue is held back as after an outage.

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void statusTable();
     void errorsWithoutStatus_data();
     void errorsWithoutStatus();
+    void onlyARefusalOrARequestThatNeverLeftTookNoEffect();
 };
 
 void TestUploadFailureAction::statusTable_data()
@@ -115,6 +116,34 @@ void TestUploadFailureAction::errorsWithoutStatus()
     // The task type matters only for HTTP answers.
     QCOMPARE(Action::forError(error, UploadTaskType::Heartbeat), expected);
     QCOMPARE(Action::forError(error, UploadTaskType::Screenshot), expected);
+}
+
+void TestUploadFailureAction::onlyARefusalOrARequestThatNeverLeftTookNoEffect()
+{
+    const auto transport = [](QNetworkReply::NetworkError code) {
+        return std::make_exception_ptr(TransportError(code, QStringLiteral("x")));
+    };
+    const QList<std::pair<std::exception_ptr, bool>> table = {
+        {serverError(504), true},
+        {serverError(502), true},
+        {serverError(500), true},
+        {serverError(408), true},
+        {serverError(429), true},
+        {serverError(-1), true}, // an answer that is not HTTP
+        {transport(QNetworkReply::RemoteHostClosedError), true},
+        {transport(QNetworkReply::TimeoutError), true},
+        {serverError(400), false},
+        {serverError(403), false},
+        {serverError(409), false},
+        {serverError(422), false},
+        {std::make_exception_ptr(APIError::unauthorized()), false},
+        {transport(QNetworkReply::ConnectionRefusedError), false},
+        {transport(QNetworkReply::HostNotFoundError), false},
+    };
+    for (qsizetype row = 0; row < table.size(); ++row) {
+        const auto &[error, tookEffect] = table.at(row);
+        QVERIFY2(Action::mayHaveTakenEffect(error) == tookEffect, qPrintable(QString::number(row)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUploadFailureAction)

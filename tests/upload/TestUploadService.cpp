@@ -1,5 +1,6 @@
 #include "foundation/NotificationHub.h"
 #include "foundation/UuidText.h"
+#include "store/StoreTestSupport.h"
 #include "support/LogCapture.h"
 #include "upload/UploadTestRig.h"
 
@@ -86,6 +87,9 @@ private Q_SLOTS:
     void sessionDataUndeliverableForSevenDaysIsDropped();
     void refusalsTheServiceRepeatsEndAfterSixAttempts_data();
     void refusalsTheServiceRepeatsEndAfterSixAttempts();
+    void anEndRefusedForGoodIsToldOnce_data();
+    void anEndRefusedForGoodIsToldOnce();
+    void aFullDiskSendsNoStartUnmarkedAndNoTaskTwice();
     void takenOverSessionLeavesNoUnqueuedCapture();
     void unreadableSuccessfulAnswerIsLogged();
     void sessionUploadWaitsForItsCompany();
@@ -665,7 +669,8 @@ void TestUploadService::refusalsTheServiceRepeatsEndAfterSixAttempts_data()
     QTest::newRow("start, 410") << false << 410 << 0 << true;
     QTest::newRow("final heartbeat, 403") << true << 403 << 0 << true;
     QTest::newRow("final heartbeat, 410") << true << 410 << 0 << true;
-    // An hour of 503 spends none of the six attempts a refusal gets.
+    // An hour of 503 spends none of the six attempts a refusal gets; a start may have reached the
+    // service behind any of them, so its refusal waits for the answer to a heartbeat.
     QTest::newRow("start, 403 after an outage") << false << 403 << 13 << true;
     QTest::newRow("final heartbeat, 403 after an outage") << true << 403 << 13 << true;
     // Answers that may change when asked again keep the only copy as a server error does.
@@ -716,14 +721,84 @@ void TestUploadService::refusalsTheServiceRepeatsEndAfterSixAttempts()
         return;
     }
     // Only a start refused for good says that the session never reached the service.
-    QCOMPARE(refusals.count(), finalHeartbeat ? 0 : 1);
+    const bool mayHaveReached = outageAttempts > 0;
+    QCOMPARE(refusals.count(), finalHeartbeat || mayHaveReached ? 0 : 1);
     if (finalHeartbeat)
         return;
-    QCOMPARE(refusals.at(0), (QVariantList{QVariant::fromValue(session.id), status}));
-    // Its live heartbeat is never sent: the service's 404 would only read as a takeover.
     QVERIFY(m_standIn.clearResponses());
+    // The service, which holds nothing of the session, answers its heartbeat 404: the refusal.
     QVERIFY(!QCoro::waitFor(rig.service->uploadHeartbeatNow(session)));
-    QCOMPARE(m_standIn.receivedRequests(QStringLiteral("POST"), heartbeatPath).size(), 0);
+    QCOMPARE(refusals.size(), 1);
+    QCOMPARE(refusals.at(0), (QVariantList{QVariant::fromValue(session.id), status,
+                                           rig.domainStorage.partitionKey()}));
+    // Once refused, its live heartbeat is never sent: the 404 would only read as a takeover.
+    QVERIFY(!QCoro::waitFor(rig.service->uploadHeartbeatNow(session)));
+    QCOMPARE(m_standIn.receivedRequests(QStringLiteral("POST"), heartbeatPath).size(),
+             mayHaveReached ? 1 : 0);
+}
+
+void TestUploadService::anEndRefusedForGoodIsToldOnce_data()
+{
+    QTest::addColumn<bool>("carriedOver");
+    QTest::newRow("a session the service is known to hold") << false;
+    // A version that kept no standing: the record reads that the start may have reached it.
+    QTest::newRow("stopped before an upgrade") << true;
+}
+
+void TestUploadService::anEndRefusedForGoodIsToldOnce()
+{
+    QFETCH(bool, carriedOver);
+    UploadTestRig &rig = *m_rig;
+    const Session session = workedSession(rig.clock.now().addingSeconds(-60), 60, false);
+    QCoro::waitFor(rig.service->enqueueSessionStart(session));
+    rig.runPass();
+    QCoro::waitFor(rig.service->enqueueSessionUpload(completed(session)));
+    if (carriedOver) {
+        rig.store->saveSessionStanding(
+            SessionStanding::unknown(session.id, rig.domainStorage.partitionKey()));
+        rig.relaunchService();
+    }
+    QSignalSpy endRefusals(&NotificationHub::instance(), &NotificationHub::sessionEndRefused);
+    QSignalSpy refusals(&NotificationHub::instance(), &NotificationHub::sessionStartRefused);
+    QVERIFY(m_standIn.setResponse(QStringLiteral("POST"), heartbeatPath, 422, QJsonValue(),
+                                  StandInService::UntilCleared));
+    rig.runPass();
+    rig.runPass();
+    QCOMPARE(endRefusals.count(), 1);
+    QCOMPARE(endRefusals.at(0).at(1).toInt(), 422);
+    QCOMPARE(refusals.count(), 0);
+}
+
+// Writes fail as on a full disk: a start goes out only once the mark that it may reach the
+// service is written, and a task the service took is not sent again while its row stays.
+void TestUploadService::aFullDiskSendsNoStartUnmarkedAndNoTaskTwice()
+{
+    UploadTestRig &rig = *m_rig;
+    RawDatabase raw(rig.folder.filePath(QStringLiteral("zuvevivezid.sqlite")));
+    const Session session = workedSession(rig.clock.now().addingSeconds(-60), 60, false);
+    QCoro::waitFor(rig.service->enqueueSessionStart(session));
+    const auto failWrites = [&raw](const char *event) {
+        return raw.execute(QByteArray("CREATE TRIGGER full_disk_") + event + " BEFORE " + event +
+                           " ON upload_queue BEGIN SELECT RAISE(ABORT, 'database or disk is "
+                           "full'); END;");
+    };
+    QVERIFY(failWrites("UPDATE"));
+    rig.runPass();
+    QVERIFY(m_standIn.receivedRequests(QStringLiteral("POST"), startPath).isEmpty());
+    QVERIFY(raw.execute("DROP TRIGGER full_disk_UPDATE;"));
+    rig.runPass();
+    QCOMPARE(m_standIn.receivedRequests(QStringLiteral("POST"), startPath).size(), 1);
+
+    QCoro::waitFor(rig.service->enqueueSessionUpload(completed(session)));
+    QVERIFY(failWrites("UPDATE") && failWrites("DELETE"));
+    for (int pass = 0; pass < 3; ++pass) {
+        rig.runPass();
+        rig.clock.advance(UploadService::loopPauseMilliseconds / 1000.0);
+    }
+    QVERIFY(raw.execute("DROP TRIGGER full_disk_UPDATE; DROP TRIGGER full_disk_DELETE;"));
+    rig.runPass();
+    QVERIFY(rig.queuedTasks().isEmpty());
+    QCOMPARE(m_standIn.receivedRequests(QStringLiteral("POST"), heartbeatPath).size(), 1);
 }
 
 void TestUploadService::takenOverSessionLeavesNoUnqueuedCapture()

@@ -59,6 +59,11 @@ UploadTestRig::UploadTestRig(const StandInService &standIn)
     http = std::make_unique<UploadHttpClient>(
         endpoints, tokens, refresher.get(),
         TlsConfiguration::withExtraCertificates(standIn.caCertificatePath()));
+    relaunchService();
+}
+
+void UploadTestRig::relaunchService()
+{
     service = std::make_unique<UploadService>(
         UploadService::Dependencies{*store, *http, retry, settings, deviceIds, clock, random,
                                     [this] { return domainStorage.partitionKey(); },

@@ -79,6 +79,8 @@ struct UploadTestRig
     QString writeCapture(const QUuid &sessionId, const QString &token, int display) const;
     // Runs one queue pass to its end.
     void runPass();
+    // A new upload service on the same database, as after a relaunch.
+    void relaunchService();
     QList<UploadTask> queuedTasks();
 
     QTemporaryDir folder;

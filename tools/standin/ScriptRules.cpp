@@ -61,6 +61,7 @@ ScriptRules::Rule ScriptRules::fromJson(const nlohmann::json &object)
     rule.remaining = object.value("times", 1);
     rule.bodyBytes = object.value("bodyBytes", 0LL);
     rule.intervalMs = object.value("intervalMs", 0);
+    rule.handled = object.value("handled", false);
     if (rule.delayMs < 0 || rule.remaining < 0 || rule.bodyBytes < 0 || rule.intervalMs < 0)
         throw std::invalid_argument("delayMs and times must not be negative");
     return rule;

@@ -36,6 +36,7 @@ public:
         int delayMs = 0;         // also applies before Respond, Drop and Malformed
         long long bodyBytes = 0; // Huge
         int intervalMs = 0;      // Trickle
+        bool handled = false;    // Respond after handling the request, as a failing gateway does
         int remaining = 1;       // 0: until cleared
     };
 

@@ -243,6 +243,8 @@ void StandInServer::handleApi(const httplib::Request &request, httplib::Response
         response.status = answer.status;
         sendTrickled(response, answer.body, answer.contentType, rule->intervalMs);
     } else if (rule && rule->action == ScriptRules::Action::Respond) {
+        if (rule->handled)
+            m_service->handle(call);
         response.status = rule->status;
         if (!rule->location.empty())
             response.set_header("Location", rule->location);

@@ -259,6 +259,18 @@ bool StandInService::setResponse(const QString &method, const QString &path, int
     return addRule(rule);
 }
 
+bool StandInService::setGatewayFailure(const QString &method, const QString &path, int status,
+                                       int times)
+{
+    return addRule({{QStringLiteral("method"), method},
+                    {QStringLiteral("path"), path},
+                    {QStringLiteral("action"), QStringLiteral("respond")},
+                    {QStringLiteral("status"), status},
+                    {QStringLiteral("bodyText"), QString()},
+                    {QStringLiteral("handled"), true},
+                    {QStringLiteral("times"), times}});
+}
+
 bool StandInService::setRawResponse(const QString &method, const QString &path, int status,
                                     const QByteArray &body, const QByteArray &contentType,
                                     int times)

@@ -108,6 +108,9 @@ public:
     // after delayMs; a null body answers with an empty body.
     bool setResponse(const QString &method, const QString &path, int status,
                      const QJsonValue &body = QJsonValue(), int times = 1, int delayMs = 0);
+    // The service acts on matching requests, then a gateway in front of it answers this status
+    // with an empty body instead of the service's answer.
+    bool setGatewayFailure(const QString &method, const QString &path, int status, int times = 1);
     // The same with a raw body (e.g. text that is not JSON).
     bool setRawResponse(const QString &method, const QString &path, int status,
                         const QByteArray &body,
