@@ -183,11 +183,11 @@ public:
     bool
     markActivitySegmentUploadedIfUnchanged(const ActivitySegmentRow &sent,
                                            const std::optional<QString> &domainKey = std::nullopt);
-    // Takes the counts given (clamped at zero) off the segment's row, only while that row still
-    // waits for upload: what the service already holds is not changed here. Answers whether the
-    // row was changed.
-    bool subtractFromPendingActivitySegment(const ActivitySegmentRow &counts,
-                                            const std::optional<QString> &domainKey = std::nullopt);
+    // Takes the counts given (clamped at zero) off the segment's row, so that no local figure
+    // counts them. A row uploaded already stays so: what the service holds is not sent again for
+    // this. Answers whether the row was there.
+    bool subtractFromActivitySegment(const ActivitySegmentRow &counts,
+                                     const std::optional<QString> &domainKey = std::nullopt);
     // Over the whole days of the device's calendar from the day of `from` up to, not including,
     // the day of `to`.
     SegmentActivitySummary segmentActivitySummary(Timestamp from, Timestamp to);
