@@ -60,7 +60,9 @@ const char *const createTableStatements[] = {
     "  refusal_status INTEGER,\n"
     "  end_refused INTEGER NOT NULL DEFAULT 0,\n"
     "  heartbeat_refusals INTEGER NOT NULL DEFAULT 0,\n"
-    "  updated_at REAL NOT NULL\n"
+    "  updated_at REAL NOT NULL,\n"
+    "  told INTEGER NOT NULL DEFAULT 1,\n"
+    "  end_refusal_status INTEGER\n"
     ");",
     "CREATE TABLE IF NOT EXISTS activity_segments (\n"
     "  domain_key TEXT NOT NULL,\n"
@@ -95,6 +97,11 @@ const ColumnMigration columnMigrations[] = {
      "ALTER TABLE upload_queue ADD COLUMN refusal_count INTEGER NOT NULL DEFAULT 0;"},
     {"session_history", "refused",
      "ALTER TABLE session_history ADD COLUMN refused INTEGER NOT NULL DEFAULT 0;"},
+    // What a refusal settled before the column was kept has been told already.
+    {"session_standing", "told",
+     "ALTER TABLE session_standing ADD COLUMN told INTEGER NOT NULL DEFAULT 1;"},
+    {"session_standing", "end_refusal_status",
+     "ALTER TABLE session_standing ADD COLUMN end_refusal_status INTEGER;"},
 };
 
 const char *const createIndexStatements[] = {

@@ -145,8 +145,24 @@ public:
     std::optional<qint64>
     sessionHeardSeconds(const QUuid &sessionId,
                         const std::optional<QString> &domainKey = std::nullopt);
+    // A settlement against a session (its start or its end refused) is told once, to the
+    // employee the session belongs to: the write that settles the record marks it untold, and it
+    // stays so until marked told.
+    struct UntoldSettlement
+    {
+        QUuid sessionId;
+        // Else its end was refused.
+        bool startRefused = false;
+        // None for an end whose refusal's status was not kept.
+        std::optional<int> statusCode;
+    };
+    // The untold settlements of a partition, oldest first.
+    QList<UntoldSettlement> untoldSettlements(const QString &partition);
+    // The status of the refused end, kept while it waits to be told.
+    void keepEndRefusalStatus(const QUuid &sessionId, const QString &partition, int statusCode);
+    void markSettlementTold(const QUuid &sessionId, const QString &partition);
     // Removes the records of sessions last changed before the moment that are neither running
-    // nor queued; answers the number removed.
+    // nor queued, nor waiting to be told; answers the number removed.
     int forgetStandingsOfSettledSessions(Timestamp before);
 
     // Activity segments. The counters are the segment's totals so far, not increments; every
@@ -167,11 +183,11 @@ public:
     bool
     markActivitySegmentUploadedIfUnchanged(const ActivitySegmentRow &sent,
                                            const std::optional<QString> &domainKey = std::nullopt);
-    // Takes the counts given (clamped at zero) off the segment's row, only while that row still
-    // waits for upload: what the service already holds is not changed here. Answers whether the
-    // row was changed.
-    bool subtractFromPendingActivitySegment(const ActivitySegmentRow &counts,
-                                            const std::optional<QString> &domainKey = std::nullopt);
+    // Takes the counts given (clamped at zero) off the segment's row, so that no local figure
+    // counts them. A row uploaded already stays so: what the service holds is not sent again for
+    // this. Answers whether the row was there.
+    bool subtractFromActivitySegment(const ActivitySegmentRow &counts,
+                                     const std::optional<QString> &domainKey = std::nullopt);
     // Over the whole days of the device's calendar from the day of `from` up to, not including,
     // the day of `to`.
     SegmentActivitySummary segmentActivitySummary(Timestamp from, Timestamp to);
@@ -266,6 +282,10 @@ private:
     bool writeUploadTaskStatus(const QUuid &id, UploadTaskStatus status, const QString &domain);
     bool deleteUploadTaskRow(const QUuid &id, const QString &domain);
     bool writeStandingRow(const SessionStanding &standing);
+    // Sets one value of the session's record (the statement's first parameter, then the session
+    // and the partition).
+    void updateUntold(const char *operation, const char *sql, const QUuid &sessionId,
+                      const QString &partition, int value);
     // The task's change and the session's standing in one transaction.
     bool writeTaskWithStanding(const char *operation, const SessionStanding &standing,
                                const std::function<bool()> &taskWrite);

@@ -429,8 +429,8 @@ void SQLiteStore::markActivitySegmentUploaded(const QString &segmentDate, int se
     finishWrite(statement, "markActivitySegmentUploaded");
 }
 
-bool SQLiteStore::subtractFromPendingActivitySegment(const ActivitySegmentRow &counts,
-                                                     const std::optional<QString> &domainKey)
+bool SQLiteStore::subtractFromActivitySegment(const ActivitySegmentRow &counts,
+                                              const std::optional<QString> &domainKey)
 {
     const QMutexLocker locker(&m_mutex);
     if (!ensureUsable())
@@ -441,8 +441,7 @@ bool SQLiteStore::subtractFromPendingActivitySegment(const ActivitySegmentRow &c
                               "  non_idle_seconds = MAX(0, non_idle_seconds - ?),\n"
                               "  mouse_movements = MAX(0, mouse_movements - ?),\n"
                               "  keyboard_movements = MAX(0, keyboard_movements - ?)\n"
-                              "WHERE domain_key = ? AND segment_date = ? AND segment_number = ?\n"
-                              "AND uploaded_at IS NULL;");
+                              "WHERE domain_key = ? AND segment_date = ? AND segment_number = ?;");
     if (statement.isValid()) {
         statement.bindInt(1, counts.activeSeconds);
         statement.bindInt(2, counts.nonIdleSeconds);
@@ -452,8 +451,7 @@ bool SQLiteStore::subtractFromPendingActivitySegment(const ActivitySegmentRow &c
         statement.bindText(6, counts.segmentDate);
         statement.bindInt(7, counts.segmentNumber);
     }
-    return finishWrite(statement, "subtractFromPendingActivitySegment") &&
-           m_connection.changes() > 0;
+    return finishWrite(statement, "subtractFromActivitySegment") && m_connection.changes() > 0;
 }
 
 SQLiteStore::SegmentActivitySummary SQLiteStore::segmentActivitySummary(Timestamp from,

@@ -16,13 +16,23 @@ namespace {
 const char *const selectStanding =
     "SELECT stage, heard_seconds, refusal_status, end_refused, heartbeat_refusals\n"
     "FROM session_standing WHERE session_id = ? AND domain_key = ?;";
+// The write that settles a session against it (its start refused, or its end) marks the
+// settlement untold in the same statement, so that no kill can leave it recorded but never told.
 const char *const upsertStanding =
     "INSERT INTO session_standing (session_id, domain_key, stage, heard_seconds, refusal_status, "
-    "end_refused, heartbeat_refusals, updated_at)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?)\n"
+    "end_refused, heartbeat_refusals, updated_at, told)\n"
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?3 != 'refused' AND ?6 = 0)\n"
     "ON CONFLICT(session_id) DO UPDATE SET domain_key = excluded.domain_key, stage = "
     "excluded.stage, heard_seconds = excluded.heard_seconds, refusal_status = "
     "excluded.refusal_status, end_refused = excluded.end_refused, heartbeat_refusals = "
-    "excluded.heartbeat_refusals, updated_at = excluded.updated_at;";
+    "excluded.heartbeat_refusals, updated_at = excluded.updated_at,\n"
+    "told = told AND NOT (excluded.stage = 'refused' AND stage != 'refused')\n"
+    "AND NOT (excluded.end_refused = 1 AND end_refused = 0);";
+// A refused start is told with the refusal's status, a refused end with its own.
+const char *const selectUntoldSettlements =
+    "SELECT session_id, stage = 'refused',\n"
+    "CASE WHEN stage = 'refused' THEN refusal_status ELSE end_refusal_status END\n"
+    "FROM session_standing WHERE domain_key = ? AND told = 0 ORDER BY updated_at;";
 // A session resumed again keeps what the service already holds of it.
 const char *const insertUnsentStanding =
     "INSERT OR IGNORE INTO session_standing (session_id, domain_key, stage, updated_at)\n"
@@ -109,6 +119,59 @@ bool SQLiteStore::writeUnsentStandingRow(const QUuid &sessionId, const QString &
     return finishWrite(*statement, "enqueueUploadTask");
 }
 
+QList<SQLiteStore::UntoldSettlement> SQLiteStore::untoldSettlements(const QString &partition)
+{
+    const QMutexLocker locker(&m_mutex);
+    QList<UntoldSettlement> untold;
+    if (!ensureUsable())
+        return untold;
+    const SqliteStatementCache::Use statement =
+        m_statements.take(m_connection, selectUntoldSettlements);
+    if (!statement->isValid())
+        return untold;
+    statement->bindText(1, partition);
+    while (statement->nextRow()) {
+        const std::optional<QUuid> sessionId = UuidText::parse(statement->columnText(0));
+        if (!sessionId)
+            continue;
+        untold.append(
+            {*sessionId, statement->columnInt(1) != 0,
+             statement->columnIsNull(2) ? std::nullopt : std::optional(statement->columnInt(2))});
+    }
+    return untold;
+}
+
+void SQLiteStore::keepEndRefusalStatus(const QUuid &sessionId, const QString &partition,
+                                       int statusCode)
+{
+    updateUntold("keepEndRefusalStatus",
+                 "UPDATE session_standing SET end_refusal_status = ?\n"
+                 "WHERE session_id = ? AND domain_key = ?;",
+                 sessionId, partition, statusCode);
+}
+
+void SQLiteStore::markSettlementTold(const QUuid &sessionId, const QString &partition)
+{
+    updateUntold("markSettlementTold",
+                 "UPDATE session_standing SET told = ?\nWHERE session_id = ? AND domain_key = ?;",
+                 sessionId, partition, 1);
+}
+
+void SQLiteStore::updateUntold(const char *operation, const char *sql, const QUuid &sessionId,
+                               const QString &partition, int value)
+{
+    const QMutexLocker locker(&m_mutex);
+    if (!ensureUsable())
+        return;
+    const SqliteStatementCache::Use statement = m_statements.take(m_connection, sql);
+    if (statement->isValid()) {
+        statement->bindInt(1, value);
+        statement->bindText(2, UuidText::format(sessionId));
+        statement->bindText(3, partition);
+    }
+    finishWrite(*statement, operation);
+}
+
 bool SQLiteStore::markUploadTaskInProgress(const QUuid &id, const QString &domainKey,
                                            const SessionStanding &standing)
 {
@@ -139,7 +202,7 @@ int SQLiteStore::forgetStandingsOfSettledSessions(Timestamp before)
         return 0;
     // Nothing of such a session is left to send, nor will be: its captures have aged out too.
     SqliteStatement statement(m_connection,
-                              "DELETE FROM session_standing WHERE updated_at < ?\n"
+                              "DELETE FROM session_standing WHERE updated_at < ? AND told = 1\n"
                               "AND session_id NOT IN (SELECT id FROM sessions)\n"
                               "AND session_id NOT IN (SELECT session_id FROM upload_queue);");
     if (statement.isValid())

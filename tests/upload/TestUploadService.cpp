@@ -2,6 +2,7 @@
 #include "foundation/UuidText.h"
 #include "store/StoreTestSupport.h"
 #include "support/LogCapture.h"
+#include "tracking/engine/EngineFixture.h"
 #include "upload/UploadTestRig.h"
 
 #include "app/config/APITimeZoneResolver.h"
@@ -51,6 +52,11 @@ Session completed(Session session)
     session.status = SessionStatus::Completed;
     session.reportedTotalSeconds = static_cast<qint64>(session.totalSeconds(Timestamp()));
     return session;
+}
+
+bool allowed()
+{
+    return true;
 }
 
 } // namespace
@@ -882,15 +888,25 @@ void TestUploadService::sessionUploadWaitsForItsCompany()
 void TestUploadService::signOutDuringAPassLeavesEachTaskWithItsEmployee_data()
 {
     QTest::addColumn<int>("startStatus");
-    QTest::newRow("the start accepted") << 200;
-    // What the refused session leaves goes from its own employee's queue and folder.
-    QTest::newRow("the start refused") << 422;
+    QTest::addColumn<bool>("colleagueTracks");
+    QTest::newRow("the start accepted") << 200 << false;
+    // What the refused session leaves goes from its own employee's queue and folder; its history
+    // row is noted as refused, and only its own employee is told, once they are back.
+    QTest::newRow("the start refused") << 422 << false;
+    QTest::newRow("the start refused while the colleague tracks") << 422 << true;
 }
 
 void TestUploadService::signOutDuringAPassLeavesEachTaskWithItsEmployee()
 {
     QFETCH(int, startStatus);
+    QFETCH(bool, colleagueTracks);
     UploadTestRig &rig = *m_rig;
+    // The engine of the computer both take turns at, over the rig's database, sign-in and uploads.
+    EngineFixture parts;
+    SessionManager engine({*rig.store, rig.settings, rig.clock, *rig.service, *parts.tracker,
+                           *parts.idleDetector, *parts.captureService, rig.domainStorage,
+                           SessionManager::PermissionChecks{allowed, allowed}});
+    QSignalSpy told(&engine, &SessionManager::sessionRefusedByService);
     const auto signIn = [&](const QString &email) {
         rig.domainStorage.setBaseURL(m_standIn.baseUrl());
         rig.domainStorage.setEmployee(email);
@@ -900,6 +916,7 @@ void TestUploadService::signOutDuringAPassLeavesEachTaskWithItsEmployee()
     };
     signIn(StandInService::demoEmail());
     const Session session = workedSession(rig.clock.now().addingSeconds(-120), 120, false);
+    QVERIFY(rig.store->moveSessionToHistory(completed(session)));
     // A refused session's capture, queued, must go with it.
     const QString capture =
         startStatus == 200
@@ -921,26 +938,44 @@ void TestUploadService::signOutDuringAPassLeavesEachTaskWithItsEmployee()
     rig.domainStorage.setEmployee(std::nullopt);
     rig.tokens.deleteAuthTokens();
     signIn(StandInService::colleagueEmail());
+    if (colleagueTracks)
+        engine.startTracking(RemoteProject{QStringLiteral("101"), QStringLiteral("Payroll")});
     QCoro::waitFor(pass);
     rig.runPass();
-    // The sign-ins themselves are recorded too; what matters is what the queue sent.
-    const QString sessionPaths = QStringLiteral("hr/zuvevivezid/employees/sessions/*");
-    QList<StandInReceivedRequest> sent = m_standIn.receivedRequests(QString(), sessionPaths);
+    QVERIFY(told.isEmpty());
+    QCOMPARE(engine.isTracking(), colleagueTracks);
+    // The sign-ins themselves are recorded too, and the colleague's session; what matters is what
+    // the queue sent of this one.
+    const auto sentOfTheSession = [&, id = UuidText::format(session.id).toUtf8()] {
+        auto sent = m_standIn.receivedRequests(
+            QString(), QStringLiteral("hr/zuvevivezid/employees/sessions/*"));
+        erase_if(sent, [&id](const auto &request) { return !request.body.contains(id); });
+        return sent;
+    };
+    QList<StandInReceivedRequest> sent = sentOfTheSession();
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.at(0).account, StandInService::demoEmail());
     QVERIFY(rig.queuedTasks().isEmpty());
 
+    engine.stopTracking(std::nullopt);
     signIn(StandInService::demoEmail());
+    engine.recoverInterruptedSessionForCurrentDomain();
     if (startStatus != 200) {
         QCOMPARE(refusals.count(), 1);
         QVERIFY(rig.queuedTasks().isEmpty());
         QVERIFY(!QFileInfo::exists(capture));
+        QVERIFY(rig.store->sessionHistory(session.intervals.constFirst().startedAt, rig.clock.now())
+                    .constFirst()
+                    .refused);
+        engine.recoverInterruptedSessionForCurrentDomain(); // a sign-in again
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(told.at(0).mid(0, 2), (QVariantList{QVariant::fromValue(session.id), 422}));
         rig.runPass();
-        QCOMPARE(m_standIn.receivedRequests(QString(), sessionPaths).size(), 1);
+        QCOMPARE(sentOfTheSession().size(), 1);
         return;
     }
     rig.runPass();
-    sent = m_standIn.receivedRequests(QString(), sessionPaths);
+    sent = sentOfTheSession();
     QCOMPARE(sent.size(), 2);
     QCOMPARE(sent.at(1).path, heartbeatPath);
     QCOMPARE(sent.at(1).status, 200);

@@ -50,13 +50,17 @@ SessionTakeoverObserver::SessionTakeoverObserver(SessionManager &sessionManager,
         },
         Qt::QueuedConnection);
     connect(
-        &NotificationHub::instance(), &NotificationHub::sessionEndRefused, this,
+        &sessionManager, &SessionManager::sessionEndRefusedByService, this,
         [this](const QUuid &, int statusCode) { tellSessionEndRefused(statusCode); },
         Qt::QueuedConnection);
 }
 
 QString SessionTakeoverObserver::refusedSessionEndMessage(int statusCode)
 {
+    if (statusCode <= 0) {
+        return QStringLiteral("The service did not accept the end of this session; its last "
+                              "minutes were not recorded.");
+    }
     return QStringLiteral("The service did not accept the end of this session (status %1); its "
                           "last minutes were not recorded.")
         .arg(statusCode);

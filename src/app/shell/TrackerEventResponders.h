@@ -32,7 +32,8 @@ private:
 // without being uploaded, and the user is told. An answer about any other session is ignored.
 // A session whose start the service refused has been ended by the engine already; the user is
 // told of it whether or not it was still running, since its time never reached the employer. So
-// is a session whose end the service refused: its last minutes never reached the employer.
+// is a session whose end the service refused: its last minutes never reached the employer. The
+// engine tells either only to the employee the session belongs to.
 class SessionTakeoverObserver : public QObject
 {
     Q_OBJECT
@@ -44,7 +45,8 @@ public:
 
     void handleTakeover(const QUuid &sessionId);
     void tellSessionRefused(int statusCode, bool trackingStopped);
-    // The service took the session but not its end: said once, whatever runs now.
+    // The service took the session but not its end: said once, whatever runs now; a status of 0
+    // was not kept.
     void tellSessionEndRefused(int statusCode);
     static QString refusedSessionEndMessage(int statusCode);
 

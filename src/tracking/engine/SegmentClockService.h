@@ -36,11 +36,11 @@ class SettingsStore;
 // The open segment is written when the application quits, and when tracking ends with the input
 // of the second since the last tick, so a session's segments hold every count of the session.
 //
-// A session the service refuses for good has its counts taken back out of its segments that still
-// wait for upload: the clock remembers, for the sessions it counted in this process, how much of
-// each segment was theirs. A segment the service already holds keeps what it was sent, and counts
-// of an earlier process (before a restart or a resume) cannot be told from the others sharing
-// their segment, so they stay too.
+// A session the service refuses for good has its counts taken back out of its segments, so that
+// no local figure counts them: the clock remembers, for the sessions it counted in this process,
+// how much of each segment was theirs. A segment the service already holds is not sent again for
+// this (it keeps what it was sent there), and counts of an earlier process (before a restart or a
+// resume) cannot be told from the others sharing their segment, so they stay.
 //
 // Lives on the main thread. The session manager outlives it.
 class SegmentClockService : public QObject

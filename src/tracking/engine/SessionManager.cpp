@@ -75,6 +75,9 @@ void SessionManager::loadInterruptedSessionAtLaunch()
 {
     if (!hasChosenCompany())
         return;
+    endStoredSessionsSettledAgainst();
+    // Told from the event loop, once whoever tells the person listens.
+    QMetaObject::invokeMethod(this, &SessionManager::tellUntoldSettlements, Qt::QueuedConnection);
     std::optional<Session> stored = m_store.loadActiveSession();
     if (!stored)
         return;

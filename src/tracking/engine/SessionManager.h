@@ -5,6 +5,7 @@
 #include "app/config/RemoteProject.h"
 #include "foundation/Timestamp.h"
 #include "foundation/ToleranceTimer.h"
+#include "store/SessionStanding.h"
 #include "store/UploadTask.h"
 #include "tracking/engine/TrackingHeartbeat.h"
 #include "tracking/model/Session.h"
@@ -135,8 +136,9 @@ public:
         qint64 keyboardDelta = 0;
     };
 
-    // Offers the company's stored unfinished session, if any; starts no timer and applies no
-    // configuration.
+    // Offers the company's stored unfinished session, if any, after ending those the service
+    // settled against; what is untold of such settlements is told from the event loop. Starts no
+    // timer and applies no configuration.
     explicit SessionManager(Dependencies dependencies, QObject *parent = nullptr);
     ~SessionManager() override;
 
@@ -197,7 +199,9 @@ public:
     void handleIdleDetected();
     void handleIdleEnded();
 
-    // The unfinished session of the current company: offered, then resumed or completed.
+    // The unfinished session of the current company: offered, then resumed or completed. One the
+    // service settled against (refused, or taken over by another device) is ended as that says
+    // instead, never offered; the settlements not yet told to the employee are told.
     void recoverInterruptedSessionForCurrentDomain();
     void resumeInterruptedSession();
     void discardInterruptedSession();
@@ -208,10 +212,14 @@ public:
     void handleSessionTakenOver();
     void handleSessionTakenOver(const QUuid &sessionId);
     // The service refused the session's start for good: whether it runs here or was left
-    // unfinished by an earlier run, it ends now, kept in the history but never sent, resumed or
-    // offered again. Announced with sessionRefusedByService in every case.
+    // unfinished by an earlier run, it ends now, kept in the history (under the partition it was
+    // begun under) but never sent, resumed or offered again. Announced with sessionRefusalRecorded
+    // in every case, and told with sessionRefusedByService while its employee is signed in.
     void handleSessionStartRefused(const QUuid &sessionId, int statusCode,
                                    const QString &partition);
+    // The service refused the session's end for good: told with sessionEndRefusedByService while
+    // its employee is signed in.
+    void handleSessionEndRefused(const QUuid &sessionId, int statusCode, const QString &partition);
     // What the person is told of such a session.
     static QString refusedSessionMessage(int statusCode);
 
@@ -245,8 +253,14 @@ Q_SIGNALS:
     // or the interval a pause or a sleep closes). Whoever counts the session's activity stores
     // its counts first, so that a crash afterwards keeps no more tracked time than activity.
     void aboutToSaveTrackedTime();
-    // The service refused the session; trackingStopped when it was the one running here.
+    // The service refused the session: it has ended here and its history row says so, whoever
+    // is signed in.
+    void sessionRefusalRecorded(const QUuid &sessionId);
+    // What the employee signed in is told, once, of their own sessions: the service refused one;
+    // trackingStopped when it was the one running here.
     void sessionRefusedByService(const QUuid &sessionId, int statusCode, bool trackingStopped);
+    // The service refused the end of one (statusCode 0 when its status was not kept).
+    void sessionEndRefusedByService(const QUuid &sessionId, int statusCode);
 
 private:
     // True, and logged, when starts are held.
@@ -398,9 +412,19 @@ private:
     // A stored (not running) session of the current company ends untold; false when none has
     // the id.
     bool completeRefusedStoredSession(const QUuid &sessionId);
+    // A stored session of the current company ends as the settlement against it says, without
+    // upload: refused, or taken over.
+    void completeSettledStoredSession(Session session, SessionStanding::Stage stage);
+    // Those whose settlement was recorded before the program ended, before it could end them.
+    void endStoredSessionsSettledAgainst();
     // The session's history row says it was refused; an end not yet stored takes the note when
     // it is written.
-    void noteRefusalInHistory(const QUuid &sessionId);
+    void noteRefusalInHistory(const QUuid &sessionId, const QString &partition);
+    bool isCurrentPartition(const QString &partition) const;
+    void tellStartRefused(const QUuid &sessionId, int statusCode, bool trackingStopped,
+                          const QString &partition);
+    // Each settlement of the signed-in employee's sessions not yet told, once.
+    void tellUntoldSettlements();
 
     // Idle.
     void configureAndStartIdleDetector();

@@ -33,6 +33,7 @@ void SessionManager::recoverInterruptedSessionForCurrentDomain()
     if (!hasChosenCompany())
         return;
     writeUnwrittenSessionEdges();
+    endStoredSessionsSettledAgainst();
     for (Session &stored : m_store.loadAllActiveSessions()) {
         if (hasUnwrittenEdge(stored.id))
             continue;
@@ -43,6 +44,7 @@ void SessionManager::recoverInterruptedSessionForCurrentDomain()
         break;
     }
     refreshTodayCompletedSeconds();
+    tellUntoldSettlements();
 }
 
 bool SessionManager::isSessionCrossDay(const Session &session, Timestamp now) const

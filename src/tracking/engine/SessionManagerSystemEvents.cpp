@@ -58,6 +58,8 @@ void SessionManager::connectSystemEvents()
     // removes its rows.
     connect(&hub, &NotificationHub::sessionStartRefused, this,
             &SessionManager::handleSessionStartRefused);
+    connect(&hub, &NotificationHub::sessionEndRefused, this,
+            &SessionManager::handleSessionEndRefused);
 
     // Inside the quit, before the event loop is gone: the interval is saved before the exit.
     if (QCoreApplication *application = QCoreApplication::instance()) {

@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 #include "tracking/engine/TrackingHeartbeat.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -234,6 +235,45 @@ private Q_SLOTS:
                  QStringLiteral("Previous session was ended because it crossed midnight."));
         QCOMPARE(manager.crossDayAutoCompletedProject(), payroll);
         QCOMPARE(manager.selectedProjectId(), payroll.id);
+    }
+
+    // Killed once the service's settlement was recorded, before the engine could end the session:
+    // the next launch or sign-in ends it as the settlement says, tells it once, never offers it.
+    void aSessionSettledAgainstIsEndedNotOffered_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused, at the launch") << true;
+        QTest::newRow("taken over, at a sign-in") << false;
+    }
+
+    void aSessionSettledAgainstIsEndedNotOffered()
+    {
+        QFETCH(bool, refused);
+        const bool atSignIn = !refused;
+        EngineFixture fixture;
+        const Session stored = leaveUnfinished(fixture, {interval(fixture.at(-600))});
+        SessionStanding standing =
+            SessionStanding::unsent(stored.id, fixture.domainStorage.partitionKey());
+        refused ? standing.startRefused(422, false) : standing.startAccepted();
+        standing.heartbeatNotFound(); // taken over once accepted
+        fixture.store->saveSessionStanding(standing);
+        const QUrl company = *fixture.domainStorage.getBaseURL();
+        if (atSignIn)
+            fixture.domainStorage.setBaseURL(std::nullopt); // launched signed out
+        SessionManager &manager = managerAt(fixture, fixture.at(0));
+        QSignalSpy told(&manager, &SessionManager::sessionRefusedByService);
+        fixture.domainStorage.setBaseURL(company);
+        if (atSignIn)
+            manager.recoverInterruptedSessionForCurrentDomain();
+        QCoreApplication::processEvents(); // a launch tells from the event loop
+
+        QVERIFY(!manager.hasInterruptedSession());
+        QVERIFY(!fixture.storedActiveSession());
+        QCOMPARE(fixture.storedHistory().constFirst().refused, refused);
+        QVERIFY(!queuedUpload(fixture));
+        QCOMPARE(manager.lastStatusMessage().has_value(), !refused);
+        manager.recoverInterruptedSessionForCurrentDomain();
+        QCOMPARE(told.count(), refused ? 1 : 0);
     }
 
     // A crash at 10:00 and a start at 15:00 bill up to 10:00, not five hours nobody worked.

@@ -276,8 +276,8 @@ private Q_SLOTS:
         QCOMPARE(first.mouseMovements + second.mouseMovements, session->mouseCount);
     }
 
-    // The service refused a session: its counts leave the segments still waiting for upload,
-    // and nothing of another session's goes with them.
+    // The service refused a session: its counts leave its segments, sent already or not, and
+    // nothing of another session's goes with them.
     void aRefusedSessionLeavesTheSegmentsNotYetSent_data()
     {
         QTest::addColumn<bool>("firstSegmentSent");
@@ -286,7 +286,7 @@ private Q_SLOTS:
         QTest::addColumn<Counters>("segment61");
         QTest::newRow("refused while running") << false << false << Counters{} << Counters{};
         QTest::newRow("its first segment already sent")
-            << true << false << Counters{3, 3, 0, 3} << Counters{};
+            << true << false << Counters{} << Counters{};
         QTest::newRow("refused after it ended, the next one counting in its segment")
             << false << true << Counters{} << Counters{3, 3, 0, 6};
     }

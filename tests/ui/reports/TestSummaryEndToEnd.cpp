@@ -186,6 +186,16 @@ private Q_SLOTS:
         QCOMPARE(model.totalText(), QStringLiteral("40m"));
         QCOMPARE(model.sessionsText(), QStringLiteral("2"));
         QCOMPARE(model.averageText(), average);
+        // Refused once its closed segment was sent: no local figure counts it either.
+        tracked.track("Late", deviceTime(9, 11, 30), deviceTime(9, 11, 40, 1), 600);
+        tracked.rig.engine.store->markActivitySegmentUploaded(QStringLiteral("2025-12-09"),
+                                                              11 * 6 + 3);
+        Q_EMIT NotificationHub::instance().sessionStartRefused(
+            tracked.rig.sessionManager().currentSession()->id, 422,
+            tracked.rig.engine.domainStorage.partitionKey());
+        model.appeared();
+        QTRY_VERIFY(!model.loading());
+        QCOMPARE(model.averageText(), average);
 
         QCOMPARE(readsOnTheGuiThread.load(), 0);
     }
