@@ -32,6 +32,10 @@ class TestRootRendering : public QObject
 {
     Q_OBJECT
 
+public:
+    // Beside the usual screen, the smallest the windows are made for: 1024x600.
+    static void initMain() { qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ZUV_TEST_SCREENS); }
+
 private:
     static constexpr int Keyring = 1, FullDisk = 2, LostCapture = 4;
 
@@ -46,7 +50,8 @@ private:
     // Renders the model's view, lets the check look at the item tree, and checks the picture;
     // returns it.
     QImage render(RootViewModel &model, const QString &name, const QSize &windowSize = QSize(),
-                  const std::function<void(QQuickItem *)> &check = {})
+                  const std::function<void(QQuickItem *)> &check = {}, QScreen *screen = nullptr,
+                  bool keepsHeight = false)
     {
         QQmlEngine engine;
         QQuickView view(&engine, nullptr);
@@ -62,9 +67,19 @@ private:
         }
         if (windowSize.isValid())
             view.resize(windowSize);
+        if (screen) {
+            view.setScreen(screen);
+            view.setPosition(screen->geometry().topLeft());
+        }
         view.show();
         if (!QTest::qWaitForWindowExposed(&view))
             return {};
+        // As a Wayland compositor keeps it: at the height it was placed at, whatever it is asked.
+        if (keepsHeight) {
+            QTest::qWait(50);
+            view.setMinimumHeight(0);
+            view.resize(windowSize);
+        }
         // Let the height animation and the first frames settle, and the greeting fade in.
         QTest::qWait(300);
         if (!RootViewRendering::waitForFadeIns(view.rootObject()))
@@ -391,17 +406,7 @@ private Q_SLOTS:
         rig.sessionManager().applyConfig(SignedInScene::config());
         ScreenServicesRig screens(rig);
         RootViewModel model(dependencies(rig, screens, compact));
-        if (notices & LostCapture)
-            rig.sessionManager().setScreenRecordingPermissionLost(true);
-        if (tracking)
-            rig.sessionManager().startTracking(SignedInScene::config().projects.first());
-        if (notices & Keyring)
-            rig.appState->keyringNotice().tell(KeyringNotice::Kind::SignInNotRemembered);
-        if (notices & FullDisk) {
-            Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
-            Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(2);
-            QTRY_VERIFY(model.banners()->cannotSaveLocalData());
-        }
+        raiseNotices(rig, model, notices, tracking);
         QCOMPARE(model.isTracking(), tracking);
         QStringList outside;
         int controls = 0;
@@ -419,6 +424,69 @@ private Q_SLOTS:
             });
         QVERIFY(!image.isNull() && controls >= 6); // the tab's own, at least
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+    }
+
+    // The session's own controls and the sign-in's Login stay wholly in sight with their focus
+    // rings, above the tab bar, whatever notices show: in the main window kept at the height it
+    // was placed at (Wayland's), and in either window on a screen 600 px high, where neither can
+    // grow further.
+    void actionsStayInSightUnderNotices_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("notices");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<bool>("keepsHeight");
+        for (const bool signedIn : {true, false}) {
+            const char *screen = signedIn ? "tracking" : "sign-in";
+            QTest::addRow("%s-keyring-window-540", screen) << signedIn << Keyring << false << true;
+            QTest::addRow("%s-all-window-600", screen) << signedIn << 7 << false << false;
+            QTest::addRow("%s-all-popover-600", screen) << signedIn << 7 << true << false;
+        }
+    }
+
+    void actionsStayInSightUnderNotices()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(int, notices);
+        QFETCH(bool, compact);
+        QFETCH(bool, keepsHeight);
+        ShellTestRig rig;
+        rig.finishRestore(signedIn);
+        rig.appState->setHasRequiredPermissions(true);
+        rig.sessionManager().applyConfig(SignedInScene::config());
+        ScreenServicesRig screens(rig);
+        RootViewModel model(dependencies(rig, screens, compact));
+        raiseNotices(rig, model, notices, signedIn);
+        const QList<QScreen *> displays = QGuiApplication::screens();
+        QScreen *const small = *std::find_if(displays.cbegin(), displays.cend(), [](QScreen *s) {
+            return s->size() == QSize(1024, 600);
+        });
+        QStringList hidden;
+        const auto names = signedIn ? QList<const char *>{"pauseButton", "stopButton"}
+                                    : QList<const char *>{"loginButton"};
+        render(
+            model, QStringLiteral("inSight-") + QLatin1String(QTest::currentDataTag()),
+            compact ? QSize() : QSize(460, 540),
+            [&](QQuickItem *root) {
+                const QQuickItem *tabBar = item(root, "tabBar");
+                for (const char *name : names) {
+                    const QQuickItem *control = item(root, name);
+                    QVERIFY2(control, name);
+                    const QRectF rect =
+                        control->mapRectToScene(control->boundingRect()).adjusted(-4, -4, 4, 4);
+                    QRectF shown(QPointF(0, 0), root->window()->size());
+                    for (auto *clip = control->parentItem(); clip; clip = clip->parentItem())
+                        if (clip->clip())
+                            shown &= clip->mapRectToScene(clip->boundingRect());
+                    if (tabBar)
+                        shown.setBottom(std::min(shown.bottom(), tabBar->mapToScene({}).y()));
+                    if (!shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect))
+                        hidden << QLatin1String(name) + QStringLiteral(" at ") +
+                                      QString::number(rect.top());
+                }
+            },
+            small, keepsHeight);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral("; "))));
     }
 
     // A banner whose cause arises once the tracker tab shows, its band hidden, is drawn.
@@ -464,6 +532,22 @@ private Q_SLOTS:
     }
 
 private:
+    // The notices named, as their causes raise them, and a session running if asked.
+    static void raiseNotices(ShellTestRig &rig, RootViewModel &model, int notices, bool tracking)
+    {
+        if (notices & LostCapture)
+            rig.sessionManager().setScreenRecordingPermissionLost(true);
+        if (tracking)
+            rig.sessionManager().startTracking(SignedInScene::config().projects.first());
+        if (notices & Keyring)
+            rig.appState->keyringNotice().tell(KeyringNotice::Kind::SignInNotRemembered);
+        if (notices & FullDisk) {
+            Q_EMIT NotificationHub::instance().localDatabaseCannotBeWritten();
+            Q_EMIT NotificationHub::instance().capturesCouldNotBeSaved(2);
+            QTRY_VERIFY(model.banners()->cannotSaveLocalData());
+        }
+    }
+
     // The controls not wholly shown: outside the window or an item that clips them, but for one.
     static void collectControlsOutside(QQuickItem *item, QRectF shown, const QQuickItem *scrolling,
                                        QStringList &outside, int &controls)

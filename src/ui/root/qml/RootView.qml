@@ -178,6 +178,7 @@ Rectangle {
             }
 
             WDTabBar {
+                objectName: "tabBar"
                 Layout.fillWidth: true
                 activeTab: root.viewModel.activeTab
                 items: root.viewModel.tabItems
@@ -247,126 +248,161 @@ Rectangle {
     }
 
     // The tracker tab: its banners, then the not-tracking screen, or the tracking screen while a
-    // session runs. Where the window cannot grow enough for all of it, the banners give way
-    // first: they scroll in a band of their own above the screen, whose controls stay in view;
-    // only a window too small for the screen itself scrolls the whole tab.
+    // session runs with Pause and Stop below it. Those two never scroll: where the window is too
+    // short for the whole tab (a notice above it, a window the desktop keeps at the height it
+    // was placed at), the rest scrolls above them, its bar shown, and they stay in sight. The
+    // banners give way first: they scroll in a band of their own above the screen.
     Component {
         id: trackerTab
 
-        ScrollView {
-            id: trackerScroll
-            objectName: "trackerTab"
+        Item {
+            id: trackerPage
+            objectName: "trackerPage"
             // All of it shown, banners included: what the windows grow to hold.
-            readonly property real naturalHeight:
-                (bannerArea.visible ? bannerArea.contentHeight + trackerColumn.spacing : 0)
-                + trackerScreen.implicitHeight + topPadding + bottomPadding
-            // What a screen reader names when the focus rests on the tab itself, as after Start
-            // or Stop, when the button pressed is gone.
-            Accessible.name: qsTr("Tracker")
-            contentWidth: availableWidth
-            clip: true
-            // The screen reader's names of its bars; nothing scrolls sideways.
-            ScrollBar.vertical: ScrollBar { Accessible.name: qsTr("Scroll") }
-            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AlwaysOff }
-            readonly property WDKeyboardScroll keyboardScroll: WDKeyboardScroll {
-                flickable: trackerScroll.contentItem
-            }
+            readonly property real naturalHeight: trackerScroll.naturalHeight + controlsHeight
+            readonly property real controlsHeight:
+                sessionControls.item ? sessionControls.item.implicitHeight : 0
 
-            ColumnLayout {
-                id: trackerColumn
-                width: trackerScroll.availableWidth
-                spacing: 12
+            ScrollView {
+                id: trackerScroll
+                objectName: "trackerTab"
+                readonly property real naturalHeight:
+                    (bannerArea.visible ? bannerArea.contentHeight + trackerColumn.spacing : 0)
+                    + trackerScreen.implicitHeight + topPadding + bottomPadding
+                // As high as its content where the window has room, so that the controls
+                // follow the screen; the room left stays below them.
+                width: parent.width
+                height: Math.min(naturalHeight, parent.height - trackerPage.controlsHeight)
+                // What a screen reader names when the focus rests on the tab itself, as after
+                // Start or Stop, when the button pressed is gone.
+                Accessible.name: qsTr("Tracker")
+                contentWidth: availableWidth
+                clip: true
+                // Drawn all the time it scrolls: the screen cut short must say there is more.
+                // The screen reader's names of its bars; nothing scrolls sideways.
+                ScrollBar.vertical: ScrollBar {
+                    parent: trackerScroll
+                    x: trackerScroll.mirrored ? 0 : trackerScroll.width - width
+                    y: trackerScroll.topPadding
+                    height: trackerScroll.availableHeight
+                    Accessible.name: qsTr("Scroll")
+                    // By the height the tab asks, not the content's, which the layout settles a
+                    // frame later: the bar would flash up as the screens change.
+                    policy: trackerScroll.naturalHeight > trackerScroll.height + 1
+                            ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
+                ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AlwaysOff }
+                readonly property WDKeyboardScroll keyboardScroll: WDKeyboardScroll {
+                    flickable: trackerScroll.contentItem
+                }
 
-                Flickable {
-                    id: bannerArea
-                    objectName: "trackerBannerArea"
-                    // A banner's first line, enough to see that something is wrong, however
-                    // short the window; no more, or Pause and Stop would scroll out of a window
-                    // the screen keeps short.
-                    readonly property real leastHeight: 48
-                    readonly property real room: trackerScroll.availableHeight
-                                                 - trackerScreen.implicitHeight
-                                                 - trackerColumn.spacing
-                    // By the model's facts: a child of a hidden band reads hidden too, so the
-                    // band could never come back by its banners' visibility.
-                    visible: root.viewModel.banners.hasTrackerBanners
-                    Layout.fillWidth: true
-                    // Whole where they fit, give or take the pixel the window's height was
-                    // rounded by.
-                    Layout.preferredHeight: contentHeight <= room + 1 ? contentHeight
-                                                                      : Math.max(leastHeight, room)
-                    contentHeight: banners.implicitHeight + banners.y
-                    boundsBehavior: Flickable.StopAtBounds
-                    interactive: contentHeight > height + 1
-                    clip: true
-                    // Shown all the time it scrolls: a band cut short must say there is more.
-                    ScrollBar.vertical: ScrollBar {
-                        Accessible.name: qsTr("Scroll")
-                        visible: bannerArea.interactive
-                        policy: ScrollBar.AlwaysOn
+                ColumnLayout {
+                    id: trackerColumn
+                    width: trackerScroll.availableWidth
+                    spacing: 12
+
+                    Flickable {
+                        id: bannerArea
+                        objectName: "trackerBannerArea"
+                        // A banner's first line, enough to see that something is wrong, however
+                        // short the window; no more, or the screen under it (Start, the clock)
+                        // would scroll out of a window the screen keeps short.
+                        readonly property real leastHeight: 48
+                        readonly property real room: trackerScroll.availableHeight
+                                                     - trackerScreen.implicitHeight
+                                                     - trackerColumn.spacing
+                        // By the model's facts: a child of a hidden band reads hidden too, so the
+                        // band could never come back by its banners' visibility.
+                        visible: root.viewModel.banners.hasTrackerBanners
+                        Layout.fillWidth: true
+                        // Whole where they fit, give or take the pixel the window's height was
+                        // rounded by.
+                        Layout.preferredHeight: contentHeight <= room + 1 ? contentHeight
+                                                                          : Math.max(leastHeight, room)
+                        contentHeight: banners.implicitHeight + banners.y
+                        boundsBehavior: Flickable.StopAtBounds
+                        interactive: contentHeight > height + 1
+                        clip: true
+                        // Shown all the time it scrolls: a band cut short must say there is more.
+                        ScrollBar.vertical: ScrollBar {
+                            Accessible.name: qsTr("Scroll")
+                            visible: bannerArea.interactive
+                            policy: ScrollBar.AlwaysOn
+                        }
+
+                        ColumnLayout {
+                            id: banners
+                            objectName: "trackerBanners"
+                            x: root.contentPadding
+                            y: 12
+                            width: bannerArea.width - 2 * root.contentPadding
+                            spacing: 12
+
+                            // Made only while shown: a hidden item still costs each repaint of the
+                            // window a walk over its nodes.
+                            Loader {
+                                active: root.viewModel.banners.cannotSaveLocalData
+                                visible: active
+                                Layout.fillWidth: true
+                                sourceComponent: LocalDataBanner {
+                                    viewModel: root.viewModel.banners
+                                }
+                            }
+
+                            Loader {
+                                active: root.viewModel.banners.screenRecordingPermissionLost
+                                visible: active
+                                Layout.fillWidth: true
+                                sourceComponent: ScreenRecordingPermissionBanner {
+                                    viewModel: root.viewModel.banners
+                                }
+                            }
+
+                            Loader {
+                                active: root.viewModel.banners.hasCrossDayProject
+                                visible: active
+                                Layout.fillWidth: true
+                                sourceComponent: CrossDayAutoCompleteBanner {
+                                    viewModel: root.viewModel.banners
+                                }
+                            }
+                        }
                     }
 
-                    ColumnLayout {
-                        id: banners
-                        objectName: "trackerBanners"
-                        x: root.contentPadding
-                        y: 12
-                        width: bannerArea.width - 2 * root.contentPadding
-                        spacing: 12
-
-                        // Made only while shown: a hidden item still costs each repaint of the
-                        // window a walk over its nodes.
-                        Loader {
-                            active: root.viewModel.banners.cannotSaveLocalData
-                            visible: active
-                            Layout.fillWidth: true
-                            sourceComponent: LocalDataBanner {
-                                viewModel: root.viewModel.banners
-                            }
-                        }
-
-                        Loader {
-                            active: root.viewModel.banners.screenRecordingPermissionLost
-                            visible: active
-                            Layout.fillWidth: true
-                            sourceComponent: ScreenRecordingPermissionBanner {
-                                viewModel: root.viewModel.banners
-                            }
-                        }
-
-                        Loader {
-                            active: root.viewModel.banners.hasCrossDayProject
-                            visible: active
-                            Layout.fillWidth: true
-                            sourceComponent: CrossDayAutoCompleteBanner {
-                                viewModel: root.viewModel.banners
-                            }
-                        }
+                    Loader {
+                        id: trackerScreen
+                        objectName: "trackerScreen"
+                        Layout.fillWidth: true
+                        sourceComponent: root.viewModel.isTracking ? trackerActive : trackerIdle
                     }
                 }
 
-                Loader {
-                    id: trackerScreen
-                    objectName: "trackerScreen"
-                    Layout.fillWidth: true
-                    sourceComponent: root.viewModel.isTracking ? trackerActive : trackerIdle
+                Component {
+                    id: trackerIdle
+                    TrackerIdleView {
+                        id: idleView
+                        viewModel: root.viewModel.trackerServices.createIdleViewModel(idleView)
+                    }
+                }
+
+                Component {
+                    id: trackerActive
+                    TrackerActiveView {
+                        id: activeView
+                        viewModel: root.viewModel.trackerServices.createActiveViewModel(activeView)
+                        motivationalPhraseIndex: root.viewModel.motivationalPhraseIndex
+                    }
                 }
             }
 
-            Component {
-                id: trackerIdle
-                TrackerIdleView {
-                    id: idleView
-                    viewModel: root.viewModel.trackerServices.createIdleViewModel(idleView)
-                }
-            }
-
-            Component {
-                id: trackerActive
-                TrackerActiveView {
-                    id: activeView
-                    viewModel: root.viewModel.trackerServices.createActiveViewModel(activeView)
-                    motivationalPhraseIndex: root.viewModel.motivationalPhraseIndex
+            Loader {
+                id: sessionControls
+                objectName: "sessionControls"
+                active: trackerScreen.item instanceof TrackerActiveView
+                y: trackerScroll.height
+                width: parent.width
+                sourceComponent: TrackerSessionControls {
+                    viewModel: trackerScreen.item.viewModel
                 }
             }
         }

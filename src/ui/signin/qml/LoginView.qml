@@ -89,8 +89,22 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 readonly property real cardMargin: loginView.compact ? 10 : 16
+                // The picture gives way before the form would scroll, so that Login and the
+                // links around it stay in sight under a notice, in a window the desktop keeps
+                // short; a sliver of it would say nothing, so it goes whole below that.
+                readonly property real fullBannerHeight: loginView.compact ? 150 : 195
+                readonly property real bannerRoom: height - 2 * cardMargin
+                                                   - fields.implicitHeight - 2 * fields.padding
+                readonly property real bannerHeight: bannerRoom >= 0.4 * fullBannerHeight
+                                                     ? Math.min(fullBannerHeight, bannerRoom) : 0
 
                 WDKeyboardScroll { flickable: formScroll }
+                // Drawn all the time it scrolls: a form cut short must say there is more.
+                ScrollBar.vertical: ScrollBar {
+                    Accessible.name: qsTr("Scroll")
+                    policy: formScroll.contentHeight > formScroll.height + 1 ? ScrollBar.AlwaysOn
+                                                                             : ScrollBar.AlwaysOff
+                }
 
                 Rectangle {
                     id: card
@@ -113,8 +127,9 @@ Item {
 
                         WDHeroBannerCrop {
                             objectName: "heroBanner"
+                            visible: formScroll.bannerHeight > 0
                             Layout.fillWidth: true
-                            Layout.preferredHeight: loginView.compact ? 150 : 195
+                            Layout.preferredHeight: formScroll.bannerHeight
                             imageName: WD.palette.loginBanner.imageName
                             imageAspect: WD.palette.loginBanner.aspect
                             window: WD.palette.loginBanner.window
@@ -124,8 +139,10 @@ Item {
                         }
 
                         ColumnLayout {
+                            id: fields
+                            readonly property real padding: loginView.compact ? 14 : 20
                             Layout.fillWidth: true
-                            Layout.margins: loginView.compact ? 14 : 20
+                            Layout.margins: padding
                             spacing: 12
 
                             RowLayout {
@@ -294,7 +311,7 @@ Item {
                                 Layout.bottomMargin: 4
                                 columns: noAccountQuestion.implicitWidth + columnSpacing
                                          + noAccountLink.implicitWidth <= column.width
-                                         - 2 * (loginView.compact ? 14 : 20) ? 2 : 1
+                                         - 2 * fields.padding ? 2 : 1
                                 columnSpacing: 4
                                 rowSpacing: 2
                                 WDText {

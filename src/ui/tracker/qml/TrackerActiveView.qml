@@ -4,7 +4,8 @@ import Zuvevivezid.Design
 import Zuvevivezid.Tracker
 
 // The tracker tab while a session runs: the task, today's clock, a motivational line, the
-// recent activity and the daily target on the hero card, then Pause or Resume and Stop.
+// recent activity and the daily target on the hero card. Pause or Resume and Stop come below it
+// (TrackerSessionControls), in a row of the tab's own that does not scroll with it.
 ColumnLayout {
     id: view
 
@@ -228,38 +229,6 @@ ColumnLayout {
                     model: view.viewModel
                 }
             }
-        }
-    }
-
-    RowLayout {
-        objectName: "controls"
-        Layout.fillWidth: true
-        Layout.leftMargin: view.outerPadding
-        Layout.rightMargin: view.outerPadding
-        Layout.bottomMargin: view.outerPadding
-        spacing: view.compact ? 10 : 14
-
-        WDGradientButton {
-            objectName: view.viewModel.paused ? "resumeButton" : "pauseButton"
-            // Half the row each, and the same halves whichever label Pause shows.
-            Layout.fillWidth: true
-            Layout.preferredWidth: 1
-            buttonHeight: view.compact ? 44 : 52
-            glyph: view.viewModel.paused ? "WDIconPlay" : "WDIconPause"
-            glyphSize: 16
-            text: view.viewModel.paused ? "Resume" : "Pause"
-            onClicked: view.viewModel.paused ? view.viewModel.resume() : view.viewModel.pause()
-        }
-
-        WDOutlineButton {
-            objectName: "stopButton"
-            Layout.fillWidth: true
-            Layout.preferredWidth: 1
-            buttonHeight: view.compact ? 44 : 52
-            glyph: "WDIconStop"
-            glyphSize: 16
-            text: "Stop"
-            onClicked: view.viewModel.stop()
         }
     }
 }
