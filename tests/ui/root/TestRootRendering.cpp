@@ -9,6 +9,7 @@
 #include "ui/design/WDColorMath.h"
 #include "ui/root/RootViewModel.h"
 #include "ui/root/SignedInScene.h"
+#include "ui/signin/LoginViewModel.h"
 
 #include <QDir>
 #include <QPointer>
@@ -426,27 +427,30 @@ private Q_SLOTS:
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
     }
 
-    // The session's own controls and the sign-in's Login stay wholly in sight with their focus
+    // The session's own controls and the sign-in's buttons stay wholly in sight with their focus
     // rings, above the tab bar, whatever notices show: in the main window kept at the height it
     // was placed at (Wayland's), and in either window on a screen 600 px high, where neither can
     // grow further.
     void actionsStayInSightUnderNotices_data()
     {
-        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QByteArray>("screen");
         QTest::addColumn<int>("notices");
         QTest::addColumn<bool>("compact");
         QTest::addColumn<bool>("keepsHeight");
-        for (const bool signedIn : {true, false}) {
-            const char *screen = signedIn ? "tracking" : "sign-in";
-            QTest::addRow("%s-keyring-window-540", screen) << signedIn << Keyring << false << true;
-            QTest::addRow("%s-all-window-600", screen) << signedIn << 7 << false << false;
-            QTest::addRow("%s-all-popover-600", screen) << signedIn << 7 << true << false;
+        for (const QByteArray screen : {"tracking", "sign-in"}) {
+            QTest::addRow("%s-keyring-window-540", screen.data())
+                << screen << Keyring << false << true;
+            QTest::addRow("%s-all-window-600", screen.data()) << screen << 7 << false << false;
+            QTest::addRow("%s-all-popover-600", screen.data()) << screen << 7 << true << false;
         }
+        QTest::newRow("forgot-keyring-window-540")
+            << QByteArray("forgot") << Keyring << false << true;
     }
 
     void actionsStayInSightUnderNotices()
     {
-        QFETCH(bool, signedIn);
+        QFETCH(QByteArray, screen);
+        const bool signedIn = screen == "tracking";
         QFETCH(int, notices);
         QFETCH(bool, compact);
         QFETCH(bool, keepsHeight);
@@ -462,12 +466,18 @@ private Q_SLOTS:
             return s->size() == QSize(1024, 600);
         });
         QStringList hidden;
-        const auto names = signedIn ? QList<const char *>{"pauseButton", "stopButton"}
-                                    : QList<const char *>{"loginButton"};
+        const auto names =
+            signedIn ? QList<const char *>{"pauseButton", "stopButton"}
+                     : QList<const char *>{screen == "forgot" ? "sendButton" : "loginButton"};
         render(
             model, QStringLiteral("inSight-") + QLatin1String(QTest::currentDataTag()),
             compact ? QSize() : QSize(460, 540),
             [&](QQuickItem *root) {
+                if (screen == "forgot") {
+                    const QVariant signIn = item(root, "signInScreen")->property("viewModel");
+                    signIn.value<LoginViewModel *>()->showForgotPassword();
+                    QTest::qWait(300);
+                }
                 const QQuickItem *tabBar = item(root, "tabBar");
                 for (const char *name : names) {
                     const QQuickItem *control = item(root, name);

@@ -5,7 +5,7 @@ import Zuvevivezid.SignIn
 
 // The choice of company when the account belongs to more than one. The rows only report the
 // pick; the sign-in flow applies it and sets `busy` while it does.
-Flickable {
+SignInCardScroll {
     id: root
 
     property var companies: []
@@ -19,12 +19,9 @@ Flickable {
     objectName: "companySelectionView"
     implicitWidth: 340
     implicitHeight: card.implicitHeight
-    contentWidth: width
     contentHeight: card.implicitHeight
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
-
-    WDKeyboardScroll { flickable: root }
+    fullBannerHeight: card.fullBannerHeight
+    formHeight: card.formHeight
 
     CompanyListModel {
         id: companyList
@@ -36,6 +33,7 @@ Flickable {
     SignInHeroCard {
         id: card
         width: root.width
+        bannerHeight: root.bannerHeight
         banner: WD.palette.companyBanner
 
         WDText {

@@ -5,7 +5,7 @@ import Zuvevivezid.Design
 import Zuvevivezid.SignIn
 
 // Asks the HR service to e-mail a password-reset link for the address typed here.
-Flickable {
+SignInCardScroll {
     id: root
 
     property string initialEmail: ""
@@ -15,18 +15,16 @@ Flickable {
     objectName: "forgotPasswordView"
     implicitWidth: 340
     implicitHeight: card.implicitHeight
-    contentWidth: width
     contentHeight: card.implicitHeight
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
-
-    WDKeyboardScroll { flickable: root }
+    fullBannerHeight: card.fullBannerHeight
+    formHeight: card.formHeight
 
     Component.onCompleted: viewModel.email = initialEmail
 
     SignInHeroCard {
         id: card
         width: root.width
+        bannerHeight: root.bannerHeight
         banner: WD.palette.forgotBanner
 
         WDText {

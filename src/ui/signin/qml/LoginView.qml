@@ -82,29 +82,14 @@ Item {
                 loginView.showNoAccountInfo = false
             }
 
-            Flickable {
+            SignInCardScroll {
                 id: formScroll
                 anchors.fill: parent
                 contentHeight: card.height + 2 * cardMargin
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
                 readonly property real cardMargin: loginView.compact ? 10 : 16
-                // The picture gives way before the form would scroll, so that Login and the
-                // links around it stay in sight under a notice, in a window the desktop keeps
-                // short; a sliver of it would say nothing, so it goes whole below that.
-                readonly property real fullBannerHeight: loginView.compact ? 150 : 195
-                readonly property real bannerRoom: height - 2 * cardMargin
-                                                   - fields.implicitHeight - 2 * fields.padding
-                readonly property real bannerHeight: bannerRoom >= 0.4 * fullBannerHeight
-                                                     ? Math.min(fullBannerHeight, bannerRoom) : 0
-
-                WDKeyboardScroll { flickable: formScroll }
-                // Drawn all the time it scrolls: a form cut short must say there is more.
-                ScrollBar.vertical: ScrollBar {
-                    Accessible.name: qsTr("Scroll")
-                    policy: formScroll.contentHeight > formScroll.height + 1 ? ScrollBar.AlwaysOn
-                                                                             : ScrollBar.AlwaysOff
-                }
+                // Login and the links around it are what must stay in sight.
+                fullBannerHeight: loginView.compact ? 150 : 195
+                formHeight: 2 * cardMargin + fields.implicitHeight + 2 * fields.padding
 
                 Rectangle {
                     id: card

@@ -4,7 +4,7 @@ import Zuvevivezid.Design
 
 // The card of the sign-in sub-screens: a hero banner across the top, then the screen's content,
 // on the soft surface with rounded corners and a faint shadow. The compact layout (popover) is
-// tighter than the main window's.
+// tighter than the main window's. The banner is as high as the host gives it room for.
 Item {
     id: card
 
@@ -13,7 +13,10 @@ Item {
     readonly property bool compact: WDEnvironment.wdCompact
     readonly property real outerPadding: compact ? 10 : 16
     readonly property real innerPadding: compact ? 14 : 20
-    readonly property real bannerHeight: compact ? 150 : 195
+    readonly property real fullBannerHeight: compact ? 150 : 195
+    property real bannerHeight: fullBannerHeight
+    // The height of all but the banner.
+    readonly property real formHeight: column.implicitHeight + 2 * (innerPadding + outerPadding)
     readonly property real titleSize: compact ? 19 : 22
     readonly property real cornerRadius: 18
 
