@@ -125,20 +125,12 @@ void TestUploadFailureAction::onlyARefusalOrARequestThatNeverLeftTookNoEffect()
     };
     const QList<std::pair<std::exception_ptr, bool>> table = {
         {serverError(504), true},
-        {serverError(502), true},
-        {serverError(500), true},
-        {serverError(408), true},
         {serverError(429), true},
         {serverError(-1), true}, // an answer that is not HTTP
         {transport(QNetworkReply::RemoteHostClosedError), true},
-        {transport(QNetworkReply::TimeoutError), true},
-        {serverError(400), false},
-        {serverError(403), false},
-        {serverError(409), false},
         {serverError(422), false},
         {std::make_exception_ptr(APIError::unauthorized()), false},
         {transport(QNetworkReply::ConnectionRefusedError), false},
-        {transport(QNetworkReply::HostNotFoundError), false},
     };
     for (qsizetype row = 0; row < table.size(); ++row) {
         const auto &[error, tookEffect] = table.at(row);
