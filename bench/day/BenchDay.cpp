@@ -1,10 +1,13 @@
 // The assembled application over a tracked working stretch, as a person runs it.
 //
 //   scripts/with-test-session.sh build/dev/bench/day/zuv_bench_day
-//       [minutes] [capture interval minutes] [phase] [pointer]
+//       [minutes] [capture interval] [phase] [pointer]
 //
 // minutes: the whole stretch, 12 by default, split evenly between the phases run. Capture
-// interval: the company's screenshot interval for the run, 2 minutes by default. Phase: "both"
+// interval: the company's screenshot interval for the run in minutes, 2 by default; or seconds
+// with an "s" ("5s"), which no company can set: the benchmark then runs each cycle of capture,
+// heartbeat and upload itself on the capture thread, so that an hour holds hundreds of them, and
+// the empty window's floor is left out. Phase: "both"
 // (the default: "window" then "tray"), "window" (the main window shown on the tracker tab),
 // "tray" (the main window closed, only the tray icon), "idle" (signed in, not tracking, the main
 // window closed, no input) or "all" (idle, window and tray). Pointer: "away" (the default) keeps
@@ -22,8 +25,10 @@
 // woken (voluntary context switches), which is what keeps an idle processor from resting. After the
 // stretch: tracking stops, the upload queue drains (the last segment goes up once it has closed, so
 // the company's time zone is picked for its segment to close soon after the stretch), then the peak
-// and the end resident memory, the requests the service received by kind with their bytes, and the
-// session's own data: segments and the bytes of the screenshot files the capture wrote.
+// and the end resident memory with its slope over the second half of the tracked stretch (least
+// squares over a sample every five seconds), the requests the service received by kind with their
+// bytes, and the session's own data: segments and the bytes of the screenshot files the capture
+// wrote.
 //
 // Each phase runs in three rounds of equal length. Last, once the application has gone, its
 // floor: an empty Qt Quick window (zuv_bench_window_floor) at the main window's place, shown or
@@ -39,6 +44,7 @@
 #include "store/StoreTestSupport.h"
 #include "support/SegmentZone.h"
 #include "support/standin/StandInService.h"
+#include "tracking/capture/ScreenCaptureService.h"
 #include "tracking/engine/SessionManager.h"
 #include "ui/signin/SignInBackend.h"
 #include "ui/signin/SignInCompletion.h"
@@ -70,9 +76,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -82,6 +93,8 @@ struct Settings
 {
     double minutes = 12.0;
     int captureIntervalMinutes = 2;
+    // Given in seconds ("20s"): the benchmark runs the capture cycles itself at that pace.
+    std::optional<int> forcedCaptureSeconds;
     QString phase = QStringLiteral("both");
     QString pointer = QStringLiteral("away");
 
@@ -113,9 +126,15 @@ std::optional<Settings> parseArguments(const QStringList &arguments)
         settings.minutes = arguments.at(1).toDouble(&ok);
     if (!ok || settings.minutes <= 0)
         return std::nullopt;
-    if (arguments.size() > 2)
+    if (arguments.size() > 2 && arguments.at(2).endsWith(QLatin1Char('s'))) {
+        settings.forcedCaptureSeconds = arguments.at(2).chopped(1).toInt(&ok);
+        // The application's own schedule fires only once in the stretch, at its start.
+        settings.captureIntervalMinutes = 60;
+    } else if (arguments.size() > 2) {
         settings.captureIntervalMinutes = arguments.at(2).toInt(&ok);
-    if (!ok || settings.captureIntervalMinutes < 1)
+    }
+    if (!ok || settings.captureIntervalMinutes < 1 ||
+        (settings.forcedCaptureSeconds && *settings.forcedCaptureSeconds < 1))
         return std::nullopt;
     if (arguments.size() > 3)
         settings.phase = arguments.at(3);
@@ -168,6 +187,111 @@ double statusMegabytes(const QByteArray &key)
     return -1.0;
 }
 
+// The resident memory every few seconds over the tracked stretch, for its slope: a peak says
+// little of a process that runs for days, a slope that stays above zero does.
+class MemorySampler
+{
+public:
+    struct Sample
+    {
+        double seconds = 0;
+        double residentMegabytes = 0;
+        double anonymousMegabytes = 0;
+    };
+
+    MemorySampler()
+    {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
+    }
+
+    void start()
+    {
+        sample();
+        m_timer.start(sampleIntervalMs);
+    }
+    void stop()
+    {
+        m_timer.stop();
+        sample();
+    }
+
+    const QList<Sample> &samples() const { return m_samples; }
+
+    // Least squares over the samples of the second half of the stretch, in MB an hour.
+    double slopePerHour(double Sample::*value) const
+    {
+        if (m_samples.size() < 4)
+            return 0.0;
+        const double half = m_samples.constLast().seconds / 2.0;
+        double n = 0, sumT = 0, sumV = 0, sumTT = 0, sumTV = 0;
+        for (const Sample &sample : m_samples) {
+            if (sample.seconds < half)
+                continue;
+            const double hours = sample.seconds / 3600.0;
+            n += 1;
+            sumT += hours;
+            sumV += sample.*value;
+            sumTT += hours * hours;
+            sumTV += hours * sample.*value;
+        }
+        const double denominator = n * sumTT - sumT * sumT;
+        return denominator > 0 ? (n * sumTV - sumT * sumV) / denominator : 0.0;
+    }
+
+private:
+    static constexpr int sampleIntervalMs = 5000;
+
+    void sample()
+    {
+        m_samples.append({double(m_clock.elapsed()) / 1000.0, statusMegabytes("VmRSS"),
+                          statusMegabytes("RssAnon")});
+    }
+
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    QList<Sample> m_samples;
+};
+
+// Runs a capture cycle on the capture thread every given number of seconds, far more often than
+// the application's schedule can be set to, so that a stretch of an hour holds hundreds of cycles
+// of capture, heartbeat and upload.
+class CaptureDriver
+{
+public:
+    CaptureDriver(ScreenCaptureService &capture, int intervalSeconds)
+        : m_thread([this, &capture, intervalSeconds] { run(capture, intervalSeconds); })
+    {}
+    CaptureDriver(const CaptureDriver &) = delete;
+    CaptureDriver &operator=(const CaptureDriver &) = delete;
+    ~CaptureDriver()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+private:
+    void run(ScreenCaptureService &capture, int intervalSeconds)
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_wake.wait_for(lock, std::chrono::seconds(intervalSeconds),
+                                [this] { return m_quit; })) {
+            lock.unlock();
+            capture.tickNow();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
 // The largest bytes each screenshot file had while it existed: the upload deletes the file
 // once the service has it, so the folder is watched while the capture writes.
 class CaptureFileLedger
@@ -185,10 +309,13 @@ public:
         scan();
     }
 
+    // A file gone since the last scan is counted and forgotten, so that the ledger's own memory
+    // stays flat over a long run.
     void scan()
     {
         QDirIterator entries(m_folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
                              QDirIterator::Subdirectories);
+        QHash<QString, qint64> present;
         while (entries.hasNext()) {
             entries.next();
             const QFileInfo info = entries.fileInfo();
@@ -196,16 +323,22 @@ public:
                 if (!m_watcher.directories().contains(info.absoluteFilePath()))
                     m_watcher.addPath(info.absoluteFilePath());
             } else if (info.suffix() == QStringLiteral("jpg")) {
-                qint64 &largest = m_bytes[info.fileName()];
-                largest = std::max(largest, info.size());
+                present[info.fileName()] = std::max(m_bytes.value(info.fileName()), info.size());
             }
         }
+        for (auto file = m_bytes.cbegin(); file != m_bytes.cend(); ++file) {
+            if (!present.contains(file.key())) {
+                ++m_goneFiles;
+                m_goneBytes += file.value();
+            }
+        }
+        m_bytes.swap(present);
     }
 
-    int files() const { return int(m_bytes.size()); }
+    int files() const { return m_goneFiles + int(m_bytes.size()); }
     qint64 bytes() const
     {
-        qint64 total = 0;
+        qint64 total = m_goneBytes;
         for (const qint64 size : m_bytes)
             total += size;
         return total;
@@ -215,6 +348,8 @@ private:
     QString m_folder;
     QFileSystemWatcher m_watcher;
     QHash<QString, qint64> m_bytes;
+    int m_goneFiles = 0;
+    qint64 m_goneBytes = 0;
 };
 
 // Keys and pointer moves about every second from a child process, inside the given screen area,
@@ -500,7 +635,7 @@ struct RunFigures
 {
     QList<PhaseFigures> phases;
     QString pointer;
-    int captureIntervalMinutes = 0;
+    QString captureInterval;
     // Where the main window stood and where the input went: the empty window's run repeats both.
     QRect windowGeometry;
     QRect inputArea;
@@ -508,6 +643,7 @@ struct RunFigures
     bool drainedInTime = false;
     double peakMegabytes = 0;
     double endMegabytes = 0;
+    MemorySampler memory;
     QString segmentsStored;
     QString keysCounted;
     QString pointerMovesCounted;
@@ -536,8 +672,8 @@ void tallyRequests(const StandInService &standIn, RunFigures &figures)
 
 void printTable(const RunFigures &figures)
 {
-    std::printf("\nworking day: capture interval %d min, pointer %s\n",
-                figures.captureIntervalMinutes, qPrintable(figures.pointer));
+    std::printf("\nworking day: capture interval %s, pointer %s\n",
+                qPrintable(figures.captureInterval), qPrintable(figures.pointer));
     std::printf("%-28s %10s %10s %12s %11s %9s\n", "phase", "wall s", "CPU s", "core share",
                 "wake-ups/s", "captures");
     for (const PhaseFigures &phase : figures.phases) {
@@ -550,6 +686,17 @@ void printTable(const RunFigures &figures)
                 figures.drainedInTime ? "yes" : "NO (timed out)", double(figures.drainMs) / 1000.0);
     std::printf("resident memory: peak (VmHWM) %.1f MB, at the end (VmRSS) %.1f MB\n",
                 figures.peakMegabytes, figures.endMegabytes);
+    const QList<MemorySampler::Sample> &samples = figures.memory.samples();
+    if (!samples.isEmpty()) {
+        std::printf("resident memory while tracked: %.1f -> %.1f MB (anonymous %.1f -> %.1f MB, "
+                    "%lld samples)\n",
+                    samples.constFirst().residentMegabytes, samples.constLast().residentMegabytes,
+                    samples.constFirst().anonymousMegabytes, samples.constLast().anonymousMegabytes,
+                    static_cast<long long>(samples.size()));
+        std::printf("slope over the second half: %+.2f MB/h (anonymous %+.2f MB/h)\n",
+                    figures.memory.slopePerHour(&MemorySampler::Sample::residentMegabytes),
+                    figures.memory.slopePerHour(&MemorySampler::Sample::anonymousMegabytes));
+    }
     std::printf("\n%-28s %10s %14s\n", "requests received", "count", "body bytes");
     int totalCount = 0;
     qint64 totalBytes = 0;
@@ -676,9 +823,11 @@ PhaseFigures measureIdlePhase(TrayShell &shell, qint64 durationMs, const Capture
 
 // Tracking with input from a child process: the main window on the tracker tab, then the tray
 // alone, as the settings ask; tracking stops at the end.
-bool trackDay(const Settings &settings, SessionManager &engine, TrayShell &shell,
+bool trackDay(const Settings &settings, ApplicationAssembly &application,
               const CaptureFileLedger &captures, RunFigures &figures)
 {
+    SessionManager &engine = *application.context().sessionManager();
+    TrayShell &shell = application.shell();
     engine.startTracking(std::nullopt);
     if (!QTest::qWaitFor([&] { return engine.isTracking(); }) || !showTrackerInMainWindow(shell)) {
         std::fprintf(stderr, "Tracking did not start on the main window's tracker\n");
@@ -693,6 +842,11 @@ bool trackDay(const Settings &settings, SessionManager &engine, TrayShell &shell
                                                        .arg(area.width())
                                                        .arg(area.height()));
     auto input = std::make_unique<InputChild>(area);
+    std::unique_ptr<CaptureDriver> driver;
+    if (settings.forcedCaptureSeconds)
+        driver = std::make_unique<CaptureDriver>(application.context().screenCapture(),
+                                                 *settings.forcedCaptureSeconds);
+    figures.memory.start();
     figures.windowGeometry = shell.mainWindow()->geometry();
     figures.inputArea = area;
     if (settings.runsWindowPhase())
@@ -709,6 +863,8 @@ bool trackDay(const Settings &settings, SessionManager &engine, TrayShell &shell
     }
     if (!input->isRunning())
         std::fprintf(stderr, "The input child ended early: is xdotool working?\n");
+    figures.memory.stop();
+    driver.reset();
     input.reset();
     progress("%s\n", QStringLiteral("stopping tracking"));
     engine.stopTracking(std::nullopt);
@@ -732,7 +888,6 @@ int runDay(const Settings &settings)
     progress("stand-in at %s\n", rig.standIn().baseUrl().toString());
 
     auto application = std::make_unique<ApplicationAssembly>();
-    SessionManager &engine = *application->context().sessionManager();
     TrayShell &shell = application->shell();
     application->install();
     if (!rig.dockIcon()) {
@@ -750,10 +905,13 @@ int runDay(const Settings &settings)
     }
     RunFigures figures;
     figures.pointer = settings.pointer;
-    figures.captureIntervalMinutes = settings.captureIntervalMinutes;
+    figures.captureInterval = settings.forcedCaptureSeconds
+                                  ? QStringLiteral("%1 s (cycles run by the benchmark)")
+                                        .arg(*settings.forcedCaptureSeconds)
+                                  : QStringLiteral("%1 min").arg(settings.captureIntervalMinutes);
     if (settings.runsIdlePhase())
         figures.phases.append(measureIdlePhase(shell, settings.phaseMs(), captures));
-    if (settings.tracks() && !trackDay(settings, engine, shell, captures, figures))
+    if (settings.tracks() && !trackDay(settings, *application, captures, figures))
         return 1;
     // Without tracking there is nothing to send, and no segment to wait for.
     figures.drainedInTime = !settings.tracks() || waitForDrainedQueue(rig, figures.drainMs);
@@ -778,7 +936,10 @@ int runDay(const Settings &settings)
     tallyRequests(rig.standIn(), figures);
     printTable(figures);
     application.reset();
-    if (settings.tracks())
+    // The CPU of cycles far more frequent than a person sets has no goal to be held against.
+    if (settings.forcedCaptureSeconds)
+        progress("%s\n", QStringLiteral("no floor: the capture cycles were the benchmark's"));
+    else if (settings.tracks())
         compareWithWindowFloor(figures.phases, figures.windowGeometry, figures.inputArea);
     return figures.drainedInTime ? 0 : 2;
 }
@@ -794,7 +955,8 @@ int main(int argc, char *argv[])
     const std::optional<Settings> settings = parseArguments(QCoreApplication::arguments());
     if (!settings) {
         std::fprintf(stderr,
-                     "Usage: %s [minutes] [capture interval minutes] [both|window|tray|idle|all] "
+                     "Usage: %s [minutes] [capture interval minutes, or seconds as 5s] "
+                     "[both|window|tray|idle|all] "
                      "[away|window]\n",
                      argv[0]);
         return 2;

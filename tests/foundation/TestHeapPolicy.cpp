@@ -3,8 +3,15 @@
 #include <QFile>
 #include <QTest>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZUV_OWN_ALLOCATOR 1
@@ -39,9 +46,25 @@ namespace {
     std::free(block);
 }
 
+#if defined(__GLIBC__)
+// The arenas the C library has made so far, as its own report lists them.
+[[maybe_unused]] int arenaCount()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *report = open_memstream(&text, &size);
+    malloc_info(0, report);
+    std::fclose(report);
+    const int count = QByteArray(text, qsizetype(size)).count("<heap nr=");
+    std::free(text);
+    return count;
+}
+#endif
+
 } // namespace
 
-// Freed frames go back to the system at once, not into the heap.
+// Freed frames go back to the system at once, not into the heap; threads at work at once share
+// the capped arenas.
 class TestHeapPolicy : public QObject
 {
     Q_OBJECT
@@ -67,6 +90,30 @@ private Q_SLOTS:
                                                                   "freed %2 KiB frame")
                                                        .arg(after - before)
                                                        .arg(frameBytes / 1024)));
+#endif
+    }
+
+    void workerThreadsShareTheArenas()
+    {
+#if defined(ZUV_OWN_ALLOCATOR) || !defined(__GLIBC__)
+        QSKIP("the heap here is not the C library's");
+#else
+        QVERIFY(HeapPolicy::apply());
+        // Each holds its block until all have one, so that none can take another's arena.
+        std::atomic<int> holding = 0;
+        std::vector<std::thread> workers;
+        for (int i = 0; i < 6; ++i) {
+            workers.emplace_back([&holding] {
+                void *block = std::malloc(4096);
+                ++holding;
+                while (holding.load() < 6)
+                    std::this_thread::yield();
+                std::free(block);
+            });
+        }
+        for (std::thread &worker : workers)
+            worker.join();
+        QCOMPARE_LE(arenaCount(), HeapPolicy::arenaCount);
 #endif
     }
 };

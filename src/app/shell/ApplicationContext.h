@@ -74,6 +74,9 @@ public:
     SettingsStore &settings() { return *m_settings; }
     AppStateManager *appState() const { return m_appState.get(); }
     SessionManager *sessionManager() const { return m_sessionManager.get(); }
+    // The capture schedule, once the engine exists: the day benchmark runs its cycles faster
+    // than any interval a company can set.
+    ScreenCaptureService &screenCapture() const { return *m_capture; }
     ThemeManager *themeManager() const { return m_theme.get(); }
     // The tracker tab's services, made on first use (after the state and the engine exist).
     TrackerServices &trackerServices();
